@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds va-vu and starts it in simulator mode on its compiled-in defaults:
+# type keys (w/a/s/d, Enter, ...) followed by Enter on standard input.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target va-vu
+export TRIMUI_SIMULATOR=1
+exec build/release/src/main/va-vu

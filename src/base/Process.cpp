@@ -1,0 +1,215 @@
+#include "base/Process.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vavu {
+
+namespace {
+
+std::string errno_text(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+
+const char* signal_abbrev(int sig)
+{
+    switch (sig) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGKILL: return "SIGKILL";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGALRM: return "SIGALRM";
+    case SIGTERM: return "SIGTERM";
+    case SIGCHLD: return "SIGCHLD";
+    case SIGCONT: return "SIGCONT";
+    case SIGSTOP: return "SIGSTOP";
+    case SIGTSTP: return "SIGTSTP";
+    case SIGTTIN: return "SIGTTIN";
+    case SIGTTOU: return "SIGTTOU";
+    case SIGURG: return "SIGURG";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGWINCH: return "SIGWINCH";
+    case SIGIO: return "SIGIO";
+    case SIGSYS: return "SIGSYS";
+    default: return nullptr;
+    }
+}
+
+std::vector<char*> c_argv(const std::vector<std::string>& argv)
+{
+    std::vector<char*> out;
+    for (auto const& arg : argv)
+        out.push_back(const_cast<char*>(arg.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup)
+{
+    if (argv.empty())
+        return failure("empty argument list");
+    auto args = c_argv(argv);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
+    if (rc != 0)
+        return failure(errno_text(rc));
+    return pid;
+}
+
+void drain_into(int fd, std::string& sink, bool& open)
+{
+    char buffer[8192];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0)
+        sink.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        open = false;
+}
+
+void drain_pipes(int out_fd, int err_fd, CapturedRun& run)
+{
+    bool out_open = true, err_open = true;
+    while (out_open || err_open) {
+        pollfd fds[2] = {{out_open ? out_fd : -1, POLLIN, 0}, {err_open ? err_fd : -1, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents)
+            drain_into(out_fd, run.out, out_open);
+        if (fds[1].revents)
+            drain_into(err_fd, run.err, err_open);
+    }
+}
+
+} // namespace
+
+std::string ExitStatus::to_string() const
+{
+    if (kind == Kind::Exited)
+        return "exit status: " + std::to_string(value);
+    std::string text = "signal: " + std::to_string(value);
+    if (auto* name = signal_abbrev(value))
+        text += std::string(" (") + name + ")";
+    if (core_dumped)
+        text += " (core dumped)";
+    return text;
+}
+
+ExitStatus ExitStatus::from_wait_status(int status)
+{
+    if (WIFSIGNALED(status))
+        return {Kind::Signaled, WTERMSIG(status), WCOREDUMP(status) != 0};
+    return {Kind::Exited, WEXITSTATUS(status), false};
+}
+
+Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions options)
+{
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.output == ChildOutput::Discard) {
+        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
+    }
+    if (options.group == ProcessGroup::New) {
+        posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&setup.attr, 0);
+    }
+    return spawn_with(argv, setup);
+}
+
+std::optional<ExitStatus> try_wait_process(pid_t pid)
+{
+    int status = 0;
+    pid_t rc = waitpid(pid, &status, WNOHANG);
+    if (rc == pid)
+        return ExitStatus::from_wait_status(status);
+    return std::nullopt;
+}
+
+Result<ExitStatus> wait_process(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return failure(errno_text(errno));
+    }
+    return ExitStatus::from_wait_status(status);
+}
+
+Result<ExitStatus> run_quiet(const std::vector<std::string>& argv)
+{
+    auto pid = spawn_process(argv, {ProcessGroup::Inherit, ChildOutput::Discard});
+    if (!pid)
+        return failure(pid.error());
+    return wait_process(*pid);
+}
+
+Result<CapturedRun> run_captured(const std::vector<std::string>& argv)
+{
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0)
+        return failure(errno_text(errno));
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+        int error = errno;
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        return failure(errno_text(error));
+    }
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, err_pipe[1], 2);
+    auto pid = spawn_with(argv, setup);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    CapturedRun run;
+    if (pid)
+        drain_pipes(out_pipe[0], err_pipe[0], run);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (!pid)
+        return failure(pid.error());
+    auto status = wait_process(*pid);
+    if (!status)
+        return failure(status.error());
+    run.status = *status;
+    return run;
+}
+
+} // namespace vavu

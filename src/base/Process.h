@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vavu {
+
+// How a child process ended.
+struct ExitStatus {
+    enum class Kind { Exited, Signaled };
+    Kind kind = Kind::Exited;
+    int value = 0; // exit code or signal number
+    bool core_dumped = false;
+
+    bool success() const { return kind == Kind::Exited && value == 0; }
+    // "exit status: 3", "signal: 9 (SIGKILL)"
+    std::string to_string() const;
+    static ExitStatus from_wait_status(int status);
+};
+
+enum class ProcessGroup { Inherit, New };
+enum class ChildOutput { Inherit, Discard };
+
+struct SpawnOptions {
+    ProcessGroup group = ProcessGroup::Inherit;
+    ChildOutput output = ChildOutput::Inherit;
+    // stdin is always the null device.
+};
+
+// Starts `argv[0]` (searched on PATH when it has no slash) with an explicit
+// argument list. The child's stdin is /dev/null.
+Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions options = {});
+
+// Reaps the child without blocking: empty while it still runs.
+std::optional<ExitStatus> try_wait_process(pid_t pid);
+// Blocks until the child has exited and reaps it.
+Result<ExitStatus> wait_process(pid_t pid);
+
+// Runs a tool to completion with stdin empty and all output discarded.
+Result<ExitStatus> run_quiet(const std::vector<std::string>& argv);
+
+struct CapturedRun {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program to completion with stdin empty, capturing stdout and stderr
+// in full. Both pipes are drained while the child runs, so a chatty child can
+// never deadlock against a full pipe.
+Result<CapturedRun> run_captured(const std::vector<std::string>& argv);
+
+} // namespace vavu

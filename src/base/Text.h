@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vavu {
+
+// Strict UTF-8 validation (no overlongs, no surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+// Removes leading and trailing characters with the Unicode White_Space
+// property. `text` must be valid UTF-8.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
+// Full Unicode case mapping of valid UTF-8 text (one character may map to
+// several, e.g. U+0130 to "i\u0307", U+00DF to "SS").
+std::string unicode_lowercase(std::string_view text);
+std::string unicode_uppercase(std::string_view text);
+
+} // namespace vavu

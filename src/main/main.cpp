@@ -1,0 +1,3 @@
+#include "main/App.h"
+
+int main() { return vavu::run_app(); }

@@ -1,0 +1,228 @@
+#include "graphics/Renderer.h"
+
+#include "assets/Embedded.h"
+#include "base/Log.h"
+#include "graphics/Palette.h"
+#include "graphics/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace vavu {
+namespace {
+
+constexpr size_t kScratchCapacity = 1024;
+
+// The back buffer's byte count must be representable (32-bit devices).
+Bitmap make_back_buffer(std::uint32_t width, std::uint32_t height) {
+    if (std::uint64_t(width) * height > std::uint64_t(SIZE_MAX) / 4)
+        fatal("Back buffer size overflows: " + std::to_string(width) + "x" +
+              std::to_string(height));
+    return Bitmap(width, height, palette::kNearBlack);
+}
+
+std::unique_ptr<Font> load_font_or_die(std::span<const unsigned char> bytes) {
+    auto font = Font::load(bytes);
+    if (!font)
+        fatal("Failed to load embedded font");
+    return std::move(*font);
+}
+
+// Pixel buffers are far smaller than 2^31 on a side, but the rectangles come
+// from arithmetic on layout values, so clip in 64 bits.
+struct Span {
+    std::int64_t begin;
+    std::int64_t end;
+    bool empty() const { return begin >= end; }
+};
+
+Span clip(std::int64_t start, std::int64_t length, std::uint32_t limit) {
+    return {std::max<std::int64_t>(start, 0), std::min<std::int64_t>(start + length, limit)};
+}
+
+std::uint32_t channel(std::uint32_t colour, int shift) {
+    return (colour >> shift) & 0xFF;
+}
+
+std::uint32_t blend(std::uint32_t src, std::uint32_t dst, std::uint32_t c) {
+    std::uint32_t out = 0xFF000000;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= ((channel(src, shift) * c + channel(dst, shift) * (255 - c)) / 255) << shift;
+    return out;
+}
+
+// Distance of `p` into the corner square along one axis (0 on straight edges).
+std::int64_t corner_distance(std::int64_t p, std::int64_t start, std::int64_t length,
+                             std::int64_t r) {
+    if (p < start + r)
+        return start + r - p;
+    if (p < start + length - r)
+        return 0;
+    return p - (start + length - r - 1);
+}
+
+} // namespace
+
+Renderer::Renderer(std::uint32_t width, std::uint32_t height)
+    : Renderer(width, height, embedded_font()) {}
+
+Renderer::Renderer(std::uint32_t width, std::uint32_t height,
+                   std::span<const unsigned char> font_bytes)
+    : m_buffer(make_back_buffer(width, height)), m_font(load_font_or_die(font_bytes)),
+      m_cache(*m_font) {
+    m_scratch.reserve(kScratchCapacity);
+}
+
+void Renderer::set_pixel(int x, int y, std::uint32_t colour) {
+    if (x >= 0 && y >= 0 && std::uint32_t(x) < width() && std::uint32_t(y) < height())
+        m_buffer.row(std::uint32_t(y))[x] = colour;
+}
+
+void Renderer::fill_rect(int x, int y, int w, int h, std::uint32_t colour) {
+    const Span cols = clip(x, w, width());
+    const Span rows = clip(y, h, height());
+    if (cols.empty() || rows.empty())
+        return;
+    for (std::int64_t py = rows.begin; py < rows.end; ++py) {
+        std::uint32_t* row = m_buffer.row(std::uint32_t(py));
+        std::fill(row + cols.begin, row + cols.end, colour);
+    }
+}
+
+void Renderer::fill_rounded_rect(int x, int y, int w, int h, int radius, std::uint32_t colour) {
+    const Span cols = clip(x, w, width());
+    const Span rows = clip(y, h, height());
+    if (cols.empty() || rows.empty())
+        return;
+    const std::int64_t r = radius;
+    // Columns whose horizontal distance is 0 form one run that is filled at once.
+    const std::int64_t straight_begin = std::max<std::int64_t>(cols.begin, std::int64_t(x) + r);
+    const std::int64_t straight_end = std::min<std::int64_t>(cols.end, std::int64_t(x) + w - r);
+    for (std::int64_t py = rows.begin; py < rows.end; ++py) {
+        const std::int64_t dy = corner_distance(py, y, h, r);
+        if (dy * dy > r * r)
+            continue;
+        std::uint32_t* row = m_buffer.row(std::uint32_t(py));
+        for (std::int64_t px = cols.begin; px < cols.end; ++px) {
+            if (px == straight_begin && straight_begin < straight_end) {
+                std::fill(row + straight_begin, row + straight_end, colour);
+                px = straight_end - 1;
+                continue;
+            }
+            const std::int64_t dx = corner_distance(px, x, w, r);
+            if (dx * dx + dy * dy <= r * r)
+                row[px] = colour;
+        }
+    }
+}
+
+void Renderer::hline(int x0, int x1, int y, std::uint32_t colour) {
+    fill_rect(x0, y, int(std::int64_t(x1) - x0 + 1), 1, colour);
+}
+
+void Renderer::vline(int x, int y0, int y1, std::uint32_t colour) {
+    fill_rect(x, y0, 1, int(std::int64_t(y1) - y0 + 1), colour);
+}
+
+void Renderer::dim_rect(int x, int y, int w, int h) {
+    const Span cols = clip(x, w, width());
+    const Span rows = clip(y, h, height());
+    for (std::int64_t py = rows.begin; py < rows.end; ++py) {
+        std::uint32_t* row = m_buffer.row(std::uint32_t(py));
+        for (std::int64_t px = cols.begin; px < cols.end; ++px) {
+            const std::uint32_t p = row[px];
+            row[px] = 0xFF000000 | ((channel(p, 16) / 3) << 16) | ((channel(p, 8) / 3) << 8) |
+                      (channel(p, 0) / 3);
+        }
+    }
+}
+
+void Renderer::translucent_bar(int x, int y, int w, int h) {
+    const Span cols = clip(x, w, width());
+    const Span rows = clip(y, h, height());
+    for (std::int64_t py = rows.begin; py < rows.end; ++py) {
+        std::uint32_t* row = m_buffer.row(std::uint32_t(py));
+        for (std::int64_t px = cols.begin; px < cols.end; ++px) {
+            const std::uint32_t p = row[px];
+            const std::uint32_t r = (channel(p, 16) + 4 * 17) / 5;
+            const std::uint32_t g = (channel(p, 8) + 4 * 24) / 5;
+            const std::uint32_t b = (channel(p, 0) + 4 * 39) / 5;
+            row[px] = 0xFF000000 | (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+const Glyph& Renderer::glyph_for(char32_t character, float size) {
+    return m_cache.get(m_font->glyph_index(character), size);
+}
+
+int Renderer::text_width(std::string_view text, float size) {
+    float sum = 0.0f;
+    for (size_t pos = 0; pos < text.size();)
+        sum += m_font->advance(m_font->glyph_index(next_code_point(text, pos)), size);
+    return int(sum);
+}
+
+void Renderer::blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t colour) {
+    const Span rows = clip(top, glyph.height, height());
+    const Span cols = clip(left, glyph.width, width());
+    for (std::int64_t py = rows.begin; py < rows.end; ++py) {
+        const std::uint8_t* coverage = glyph.coverage.data() + (py - top) * glyph.width - left;
+        std::uint32_t* row = m_buffer.row(std::uint32_t(py));
+        for (std::int64_t px = cols.begin; px < cols.end; ++px) {
+            const std::uint32_t c = coverage[px];
+            if (c == 255)
+                row[px] = colour;
+            else if (c != 0)
+                row[px] = blend(colour, row[px], c);
+        }
+    }
+}
+
+int Renderer::draw_text(std::string_view text, int x, int y, std::uint32_t colour, float size) {
+    const float ascent = m_font->ascent(size);
+    int pen = x;
+    for (size_t pos = 0; pos < text.size();) {
+        const Glyph& glyph = glyph_for(next_code_point(text, pos), size);
+        const int top = y + int(std::round(ascent - float(glyph.ymin + glyph.height)));
+        blit_glyph(glyph, pen + glyph.xmin, top, colour);
+        pen += int(glyph.advance);
+    }
+    return pen;
+}
+
+void Renderer::draw_centered(std::string_view text, int x0, int span, int y, std::uint32_t colour,
+                             float size) {
+    draw_text(text, x0 + (span - text_width(text, size)) / 2, y, colour, size);
+}
+
+size_t Renderer::fitting_length(std::string_view text, float size, int limit) {
+    // Every prefix's width is the running sum up to its end, accumulated in
+    // the same order as text_width would, so one forward pass finds the
+    // longest prefix at which the removal loop would stop.
+    size_t best = 0;
+    float sum = 0.0f;
+    for (size_t pos = 0; pos < text.size();) {
+        sum += m_font->advance(m_font->glyph_index(next_code_point(text, pos)), size);
+        if (int(sum) <= limit || pos <= 3)
+            best = pos;
+    }
+    return best;
+}
+
+std::string Renderer::truncate_to_width(std::string_view text, float size, int limit) {
+    const size_t kept = fitting_length(text, size, limit);
+    std::string out(text.substr(0, kept));
+    if (kept < text.size())
+        out += "...";
+    return out;
+}
+
+std::string& Renderer::scratch() {
+    m_scratch.clear();
+    return m_scratch;
+}
+
+} // namespace vavu

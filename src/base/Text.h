@@ -13,7 +13,9 @@ bool is_valid_utf8(std::string_view text);
 std::string_view trim_unicode_whitespace(std::string_view text);
 
 // Full Unicode case mapping of valid UTF-8 text (one character may map to
-// several, e.g. U+0130 to "i\u0307", U+00DF to "SS").
+// several, e.g. U+0130 to "i\u0307", U+00DF to "SS"). Only unconditional
+// mappings apply, except that lower-casing turns a capital sigma ending a word
+// into the final sigma. Bytes that are not valid UTF-8 are copied unchanged.
 std::string unicode_lowercase(std::string_view text);
 std::string unicode_uppercase(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include "assets/Embedded.h"
 #include "base/Log.h"
 #include "graphics/Palette.h"
+#include "graphics/PixelOps.h"
 #include "graphics/Utf8.h"
 
 #include <algorithm>
@@ -40,17 +41,6 @@ struct Span {
 
 Span clip(std::int64_t start, std::int64_t length, std::uint32_t limit) {
     return {std::max<std::int64_t>(start, 0), std::min<std::int64_t>(start + length, limit)};
-}
-
-std::uint32_t channel(std::uint32_t colour, int shift) {
-    return (colour >> shift) & 0xFF;
-}
-
-std::uint32_t blend(std::uint32_t src, std::uint32_t dst, std::uint32_t c) {
-    std::uint32_t out = 0xFF000000;
-    for (int shift = 0; shift <= 16; shift += 8)
-        out |= ((channel(src, shift) * c + channel(dst, shift) * (255 - c)) / 255) << shift;
-    return out;
 }
 
 // Distance of `p` into the corner square along one axis (0 on straight edges).
@@ -132,9 +122,7 @@ void Renderer::dim_rect(int x, int y, int w, int h) {
     for (std::int64_t py = rows.begin; py < rows.end; ++py) {
         std::uint32_t* row = m_buffer.row(std::uint32_t(py));
         for (std::int64_t px = cols.begin; px < cols.end; ++px) {
-            const std::uint32_t p = row[px];
-            row[px] = 0xFF000000 | ((channel(p, 16) / 3) << 16) | ((channel(p, 8) / 3) << 8) |
-                      (channel(p, 0) / 3);
+            row[px] = dim_pixel(row[px]);
         }
     }
 }
@@ -145,11 +133,7 @@ void Renderer::translucent_bar(int x, int y, int w, int h) {
     for (std::int64_t py = rows.begin; py < rows.end; ++py) {
         std::uint32_t* row = m_buffer.row(std::uint32_t(py));
         for (std::int64_t px = cols.begin; px < cols.end; ++px) {
-            const std::uint32_t p = row[px];
-            const std::uint32_t r = (channel(p, 16) + 4 * 17) / 5;
-            const std::uint32_t g = (channel(p, 8) + 4 * 24) / 5;
-            const std::uint32_t b = (channel(p, 0) + 4 * 39) / 5;
-            row[px] = 0xFF000000 | (r << 16) | (g << 8) | b;
+            row[px] = translucent_pixel(row[px]);
         }
     }
 }
@@ -176,7 +160,7 @@ void Renderer::blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t c
             if (c == 255)
                 row[px] = colour;
             else if (c != 0)
-                row[px] = blend(colour, row[px], c);
+                row[px] = blend_coverage(colour, row[px], c);
         }
     }
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vavu {
+
+// The program's own version, compared against the update manifest.
+inline constexpr std::string_view k_current_version = "1.0.0";
+// Exit status that tells the launcher script to start the new version.
+inline constexpr int k_restart_exit_status = 42;
+
+// Connect and whole-transfer limits handed to curl, in seconds.
+struct CurlTimeouts {
+    int connect_seconds = 0;
+    int max_seconds = 0;
+};
+
+// The update server base URL baked in at build time ("https://host[:port]").
+std::string compiled_update_base_url();
+
+// Everything the update workers touch outside the process: the URLs, the
+// programs they run, the time-outs and the files they write. The defaults are
+// the device's; tests point the fields elsewhere.
+struct OtaConfig {
+    std::string manifest_url = compiled_update_base_url() + "/ota/va-vu.json";
+    std::string channels_url = compiled_update_base_url() + "/channels_tv.json";
+    std::string curl_program = "curl";
+    std::string shell_program = "/bin/sh";
+    std::string current_version = std::string(k_current_version);
+
+    CurlTimeouts manifest_timeouts = {6, 12};
+    CurlTimeouts channels_timeouts = {5, 10};
+    CurlTimeouts download_timeouts = {8, 120};
+
+    std::string package_path = "/tmp/ra-dizar-update.zip";
+    // Used when it exists; otherwise the working directory.
+    std::string preferred_install_dir = "/mnt/SDCARD/Apps/va-vu";
+    // Anything smaller is a truncated download or an error page.
+    long long min_package_size = 50'000;
+};
+
+} // namespace vavu

@@ -5,8 +5,7 @@
 namespace vavu {
 
 namespace {
-size_t process_seed()
-{
+size_t process_seed() {
     static const size_t seed = [] {
         std::random_device device;
         return (static_cast<size_t>(device()) << 32) ^ device();
@@ -15,9 +14,8 @@ size_t process_seed()
 }
 } // namespace
 
-size_t SeededStringHash::operator()(std::string_view text) const
-{
-    return std::hash<std::string_view> {}(text) ^ (process_seed() * 0x9E3779B97F4A7C15ull);
+size_t SeededStringHash::operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text) ^ (process_seed() * 0x9E3779B97F4A7C15ull);
 }
 
 } // namespace vavu

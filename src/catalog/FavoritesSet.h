@@ -17,15 +17,14 @@ struct SeededStringHash {
 
 // The favourite channel ids. Lookups take string_view without allocating.
 class FavoritesSet {
-public:
+  public:
     bool contains(std::string_view id) const { return m_ids.find(id) != m_ids.end(); }
     bool empty() const { return m_ids.empty(); }
     size_t size() const { return m_ids.size(); }
     // Returns true when the id was added, false when it was already there.
     bool insert(std::string id) { return m_ids.insert(std::move(id)).second; }
     // Returns true when the id was present.
-    bool erase(std::string_view id)
-    {
+    bool erase(std::string_view id) {
         auto it = m_ids.find(id);
         if (it == m_ids.end())
             return false;
@@ -35,7 +34,7 @@ public:
     auto begin() const { return m_ids.begin(); }
     auto end() const { return m_ids.end(); }
 
-private:
+  private:
     std::unordered_set<std::string, SeededStringHash, std::equal_to<>> m_ids;
 };
 

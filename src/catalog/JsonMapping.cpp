@@ -1,0 +1,443 @@
+#include "catalog/JsonMapping.h"
+
+#include "catalog/JsonDiagnosis.h"
+#include "catalog/JsonText.h"
+
+#include <cassert>
+#include <optional>
+#include <rapidjson/reader.h>
+#include <utility>
+
+namespace vavu::json::detail {
+
+namespace {
+
+// Byte stream over the text. Without the local-copy optimisation RapidJSON
+// reads through this object directly, so Tell() inside a callback is the
+// offset right after the token just reported. A NUL byte reads as the end of
+// input to RapidJSON; the diagnosis looks at the real bytes instead.
+class TextStream {
+  public:
+    using Ch = char;
+    explicit TextStream(std::string_view text) : m_text(text) {}
+    Ch Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
+    Ch Take() { return m_pos < m_text.size() ? m_text[m_pos++] : '\0'; }
+    size_t Tell() const { return m_pos; }
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    size_t PutEnd(Ch*) { return 0; }
+
+  private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag |
+                                 rapidjson::kParseStopWhenDoneFlag |
+                                 rapidjson::kParseNumbersAsStringsFlag;
+
+// One typed container being filled.
+struct Frame {
+    const TypeSchema* schema;
+    void* target;
+    bool positional = false;            // a record given as an array
+    size_t next_field = 0;              // positional: index of the next element
+    std::uint64_t seen = 0;             // object form: fields already read
+    const FieldSpec* pending = nullptr; // object form: field whose value is next
+};
+
+enum class SlotKind { Typed, Skip, Overflow };
+
+struct Slot {
+    SlotKind kind;
+    const TypeSchema* schema = nullptr;
+    void* target = nullptr;
+};
+
+std::string_view expected_text(const TypeSchema& schema, std::string& scratch) {
+    switch (schema.shape) {
+    case Shape::Text:
+        return "a string";
+    case Shape::U32:
+        return "u32";
+    case Shape::U64:
+        return "u64";
+    case Shape::List:
+        return "a sequence";
+    case Shape::Record:
+        break;
+    }
+    scratch = "struct " + std::string(schema.name);
+    return scratch;
+}
+
+// The SAX handler: routes each event to the typed frame it belongs to, skips
+// unknown values, and records the first error with its serde position.
+class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
+  public:
+    Mapper(std::string_view text, const TextStream& stream, const TypeSchema& schema, void* target)
+        : m_text(text), m_stream(stream), m_root_schema(schema), m_root_target(target) {
+        m_frames.reserve(8);
+    }
+
+    bool Null() { return scalar(Unexpected{"null"}); }
+    bool Bool(bool value) {
+        return scalar(Unexpected{value ? "boolean `true`" : "boolean `false`"});
+    }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool);
+    bool String(const char* text, rapidjson::SizeType length, bool);
+    bool StartObject() { return open(Container::Object); }
+    bool Key(const char* text, rapidjson::SizeType length, bool);
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(Container::Array); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+    const std::optional<ErrorAt>& error() const { return m_error; }
+    ScanState scan_state() const;
+
+  private:
+    struct Unexpected {
+        std::string_view text;
+    };
+    enum class Container { Object, Array };
+
+    bool scalar(Unexpected what);
+    bool open(Container container);
+    bool close();
+    bool close_record(const Frame& frame, size_t end);
+    Slot take_slot();
+    // Where a scalar value goes; nothing when it is skipped or overflows a
+    // positional record (then m_error tells which).
+    std::optional<Slot> typed_slot(size_t start);
+    bool fail(std::string message, size_t index);
+    bool fail_type(std::string_view unexpected, const TypeSchema& schema, size_t index);
+    bool store_number(const Slot& slot, const Number& number);
+    void finish_token(LastToken kind) { finish_token(kind, m_stream.Tell()); }
+    void finish_token(LastToken kind, size_t end) {
+        m_last_end = end;
+        m_last = kind;
+    }
+
+    std::string_view m_text;
+    const TextStream& m_stream;
+    const TypeSchema& m_root_schema;
+    void* m_root_target;
+    bool m_root_taken = false;
+    std::vector<Frame> m_frames;
+    // Kinds of the open containers of the unknown value being skipped.
+    std::vector<Container> m_skipped;
+    bool m_unknown_value = false; // the next value belongs to an unknown key
+    size_t m_last_end = 0;
+    LastToken m_last = LastToken::None;
+    std::optional<ErrorAt> m_error;
+};
+
+bool Mapper::fail(std::string message, size_t index) {
+    m_error = ErrorAt{std::move(message), index};
+    return false;
+}
+
+bool Mapper::fail_type(std::string_view unexpected, const TypeSchema& schema, size_t index) {
+    std::string scratch;
+    auto expected = expected_text(schema, scratch);
+    return fail("invalid type: " + std::string(unexpected) + ", expected " + std::string(expected),
+                index);
+}
+
+Slot Mapper::take_slot() {
+    if (m_frames.empty()) {
+        m_root_taken = true;
+        return {SlotKind::Typed, &m_root_schema, m_root_target};
+    }
+    Frame& frame = m_frames.back();
+    if (frame.schema->shape == Shape::List)
+        return {SlotKind::Typed, frame.schema->element, frame.schema->append(frame.target)};
+    if (frame.positional) {
+        if (frame.next_field == frame.schema->fields.size())
+            return {SlotKind::Overflow};
+        const FieldSpec& field = frame.schema->fields[frame.next_field++];
+        return {SlotKind::Typed, field.schema, field.member(frame.target)};
+    }
+    const FieldSpec* field = std::exchange(frame.pending, nullptr);
+    m_unknown_value = false;
+    if (!field)
+        return {SlotKind::Skip};
+    return {SlotKind::Typed, field->schema, field->member(frame.target)};
+}
+
+std::optional<Slot> Mapper::typed_slot(size_t start) {
+    if (!m_skipped.empty()) {
+        finish_token(LastToken::Value);
+        return std::nullopt;
+    }
+    Slot slot = take_slot();
+    if (slot.kind == SlotKind::Overflow) {
+        fail("trailing characters", peek_index(m_text, start));
+        return std::nullopt;
+    }
+    if (slot.kind == SlotKind::Skip) {
+        finish_token(LastToken::Value);
+        return std::nullopt;
+    }
+    return slot;
+}
+
+bool Mapper::scalar(Unexpected what) {
+    const auto slot = typed_slot(value_start(m_text, m_last_end, m_last));
+    if (!slot)
+        return !m_error;
+    // Every typed target rejects null and booleans.
+    return fail_type(what.text, *slot->schema, m_stream.Tell());
+}
+
+bool Mapper::RawNumber(const char*, rapidjson::SizeType, bool) {
+    const size_t end = m_stream.Tell();
+    const size_t start = value_start(m_text, m_last_end, m_last);
+    const std::string_view digits = m_text.substr(start, end - start);
+    // serde reads "01" as one malformed number; RapidJSON stops after the 0.
+    if ((digits == "0" || digits == "-0") && end < m_text.size() && is_digit(m_text[end]))
+        return fail("invalid number", peek_index(m_text, end));
+    const auto slot = typed_slot(start);
+    if (!slot)
+        return !m_error;
+    const Number number = classify_number(digits);
+    if (number.kind == NumberKind::OutOfRange)
+        return fail("number out of range", end);
+    if (!store_number(*slot, number))
+        return false;
+    finish_token(LastToken::Value);
+    return true;
+}
+
+bool Mapper::store_number(const Slot& slot, const Number& number) {
+    const size_t end = m_stream.Tell();
+    const std::uint64_t limit = slot.schema->shape == Shape::U32 ? 0xFFFF'FFFFull : ~0ull;
+    const bool is_unsigned = slot.schema->shape == Shape::U32 || slot.schema->shape == Shape::U64;
+    if (!is_unsigned || number.kind == NumberKind::Float)
+        return fail_type(describe_number(number), *slot.schema, end);
+    if (number.kind == NumberKind::Negative || number.magnitude > limit) {
+        std::string scratch;
+        return fail("invalid value: " + describe_number(number) + ", expected " +
+                        std::string(expected_text(*slot.schema, scratch)),
+                    end);
+    }
+    if (slot.schema->shape == Shape::U32)
+        *static_cast<std::uint32_t*>(slot.target) = static_cast<std::uint32_t>(number.magnitude);
+    else
+        *static_cast<std::uint64_t*>(slot.target) = number.magnitude;
+    return true;
+}
+
+bool Mapper::String(const char* text, rapidjson::SizeType length, bool) {
+    const size_t start = value_start(m_text, m_last_end, m_last);
+    const auto slot = typed_slot(start);
+    if (!slot)
+        return !m_error;
+    const std::string_view value(text, length);
+    if (auto bad = check_decoded_string(m_text, start, m_stream.Tell(), value))
+        return fail(std::move(bad->message), bad->index);
+    if (slot->schema->shape != Shape::Text)
+        return fail_type("string " + debug_quoted(value), *slot->schema, m_stream.Tell());
+    static_cast<std::string*>(slot->target)->assign(value);
+    finish_token(LastToken::Value);
+    return true;
+}
+
+bool Mapper::Key(const char* text, rapidjson::SizeType length, bool) {
+    const size_t start = value_start(m_text, m_last_end, m_last);
+    if (!m_skipped.empty()) {
+        finish_token(LastToken::Key);
+        return true;
+    }
+    const std::string_view key(text, length);
+    if (auto bad = check_decoded_string(m_text, start, m_stream.Tell(), key))
+        return fail(std::move(bad->message), bad->index);
+    Frame& frame = m_frames.back();
+    const auto fields = frame.schema->fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].key != key)
+            continue;
+        if (frame.seen & (1ull << i))
+            return fail("duplicate field `" + std::string(key) + "`",
+                        skip_whitespace(m_text, m_stream.Tell()));
+        frame.seen |= 1ull << i;
+        frame.pending = &fields[i];
+        finish_token(LastToken::Key);
+        return true;
+    }
+    frame.pending = nullptr;
+    m_unknown_value = true;
+    finish_token(LastToken::Key);
+    return true;
+}
+
+bool Mapper::open(Container container) {
+    // The iterative reader reports brackets before taking them, so their
+    // positions come from the text.
+    const size_t bracket = value_start(m_text, m_last_end, m_last);
+    if (!m_skipped.empty()) {
+        m_skipped.push_back(container);
+        finish_token(LastToken::Open, bracket + 1);
+        return true;
+    }
+    Slot slot = take_slot();
+    if (slot.kind == SlotKind::Overflow)
+        return fail("trailing characters", peek_index(m_text, bracket));
+    if (slot.kind == SlotKind::Skip) {
+        m_skipped.push_back(container);
+        finish_token(LastToken::Open, bracket + 1);
+        return true;
+    }
+    const Shape shape = slot.schema->shape;
+    const bool fits =
+        shape == Shape::Record || (shape == Shape::List && container == Container::Array);
+    if (!fits)
+        return fail_type(container == Container::Object ? "map" : "sequence", *slot.schema,
+                         bracket);
+    m_frames.push_back(Frame{slot.schema, slot.target, container == Container::Array});
+    finish_token(LastToken::Open, bracket + 1);
+    return true;
+}
+
+bool Mapper::close() {
+    const size_t end = skip_whitespace(m_text, m_last_end) + 1;
+    if (!m_skipped.empty()) {
+        m_skipped.pop_back();
+        finish_token(LastToken::Value, end);
+        return true;
+    }
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    if (frame.schema->shape == Shape::Record && !close_record(frame, end))
+        return false;
+    finish_token(LastToken::Value, end);
+    return true;
+}
+
+bool Mapper::close_record(const Frame& frame, size_t end) {
+    const auto fields = frame.schema->fields;
+    for (size_t i = frame.positional ? frame.next_field : 0; i < fields.size(); ++i) {
+        if (fields[i].presence != Presence::Required)
+            continue;
+        if (frame.positional)
+            return fail("invalid length " + std::to_string(i) + ", expected struct " +
+                            std::string(frame.schema->name) + " with " +
+                            std::to_string(fields.size()) + " elements",
+                        end);
+        if (!(frame.seen & (1ull << i)))
+            return fail("missing field `" + std::string(fields[i].key) + "`", end);
+    }
+    return true;
+}
+
+ScanState Mapper::scan_state() const {
+    ScanState state;
+    state.last_end = m_last_end;
+    state.last = m_last;
+    state.in_skipped_container = !m_skipped.empty();
+    state.in_ignored_value = !m_skipped.empty() || m_unknown_value;
+    if (m_skipped.empty() && !m_frames.empty()) {
+        const Frame& frame = m_frames.back();
+        state.full_positional = frame.schema->shape == Shape::Record && frame.positional &&
+                                frame.next_field == frame.schema->fields.size();
+    }
+    return state;
+}
+
+} // namespace
+
+namespace {
+
+// RapidJSON refuses numbers beyond the double range outright, even inside
+// values that are only skipped, where serde accepts them. Such a number is
+// overwritten in a private copy with an equally long harmless one
+// ("0.000..."), and the text is read again; the mapper takes every number's
+// digits and all positions from the original text, so nothing else changes.
+constexpr int max_number_rewrites = 32;
+
+void defuse_number(std::string& copy, size_t start) {
+    const size_t end = number_end(copy, start);
+    copy.replace(start, end - start, "0." + std::string(end - start - 2, '0'));
+}
+
+} // namespace
+
+Result<void> parse_into(std::string_view text, const TypeSchema& schema, void* target,
+                        void (*reset)(void*)) {
+    std::string copy;
+    std::string_view source = text;
+    for (int rewrites = 0;; ++rewrites) {
+        TextStream stream(source);
+        Mapper mapper(text, stream, schema, target);
+        rapidjson::Reader reader;
+        const rapidjson::ParseResult result = reader.Parse<parse_flags>(stream, mapper);
+        std::optional<ErrorAt> error = mapper.error();
+        if (!result && !error && result.Code() == rapidjson::kParseErrorNumberTooBig &&
+            rewrites < max_number_rewrites) {
+            if (copy.empty())
+                copy.assign(text);
+            defuse_number(copy, result.Offset());
+            source = copy;
+            reset(target);
+            continue;
+        }
+        if (!result && !error)
+            error =
+                diagnose_syntax_error(text, result.Code(), result.Offset(), mapper.scan_state());
+        if (!error) {
+            const size_t rest = skip_whitespace(text, stream.Tell());
+            if (rest < text.size())
+                error = ErrorAt{"trailing characters", peek_index(text, rest)};
+        }
+        if (error)
+            return failure(error->message + position_suffix(text, error->index));
+        return {};
+    }
+}
+
+} // namespace vavu::json::detail
+
+namespace vavu::json {
+
+void append_string_literal(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace vavu::json

@@ -12,7 +12,9 @@ struct PlayerStatus {
     std::string text;
 
     static PlayerStatus idle() { return {}; }
-    static PlayerStatus connecting(std::string station) { return {Kind::Connecting, std::move(station)}; }
+    static PlayerStatus connecting(std::string station) {
+        return {Kind::Connecting, std::move(station)};
+    }
     static PlayerStatus playing(std::string station) { return {Kind::Playing, std::move(station)}; }
     static PlayerStatus error(std::string message) { return {Kind::Error, std::move(message)}; }
 

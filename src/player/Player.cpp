@@ -1,0 +1,193 @@
+#include "player/Player.h"
+
+#include "base/Log.h"
+#include "player/Launcher.h"
+#include "player/ProcessTarget.h"
+#include "player/SessionFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace vavu {
+
+namespace {
+
+// Non-blocking exit check: empty while the child runs.
+Result<std::optional<ExitStatus>> poll_child(pid_t pid) {
+    int status = 0;
+    pid_t rc = ::waitpid(pid, &status, WNOHANG);
+    if (rc < 0)
+        return failure(std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) +
+                       ")");
+    if (rc == 0)
+        return std::optional<ExitStatus>{};
+    return std::optional<ExitStatus>{ExitStatus::from_wait_status(status)};
+}
+
+PlayerStatus report_exit(PlayerStatus& status, const ExitStatus& exit) {
+    log_line("[Player] Stream process exited with status: " + exit.to_string());
+    status = PlayerStatus::idle();
+    return status;
+}
+
+} // namespace
+
+Player::Player(PlayerConfig config, RestoredSession initial)
+    : m_config(std::move(config)), m_cells(std::make_shared<LauncherCells>()) {
+    m_cells->status.value = std::move(initial.status);
+    m_station.value = std::move(initial.station);
+    m_frequency.value = std::move(initial.frequency);
+    m_start_time.value = initial.start_time;
+}
+
+void Player::start_stream(std::string name, std::string url, std::string fallback_url,
+                          std::string frequency) {
+    stop_playback();
+    remove_quietly(m_config.radio_marker);
+    { std::lock_guard lock(m_start_lock); }
+    {
+        std::lock_guard lock(m_cells->status.mutex);
+        m_cells->status.value = PlayerStatus::connecting(name);
+    }
+    {
+        std::lock_guard lock(m_station.mutex);
+        m_station.value = name;
+    }
+    {
+        std::lock_guard lock(m_frequency.mutex);
+        m_frequency.value = frequency;
+    }
+    {
+        std::lock_guard lock(m_start_time.mutex);
+        m_start_time.value = std::chrono::steady_clock::now();
+    }
+    LaunchRequest request{std::move(name), std::move(url), std::move(fallback_url),
+                          std::move(frequency), m_cells->generation.load()};
+    try {
+        std::thread(run_launcher, m_config, std::move(request), m_cells).detach();
+    } catch (const std::system_error&) {
+        fatal("failed to spawn thread");
+    }
+}
+
+PlayerStatus Player::query_status() {
+    std::lock_guard status_lock(m_cells->status.mutex);
+    std::lock_guard child_lock(m_cells->child.mutex);
+    return query_locked(m_cells->status.value, m_cells->child.value);
+}
+
+PlayerStatus Player::query_locked(PlayerStatus& status, std::optional<ChildProcess>& child) {
+    if (!child) {
+        if (status.kind == PlayerStatus::Kind::Playing && !reconnected_session_alive())
+            status = PlayerStatus::idle();
+        return status;
+    }
+    // An ended child stays in the slot, so its exit is reported on every query.
+    if (child->exit)
+        return report_exit(status, *child->exit);
+    auto polled = poll_child(child->pid);
+    if (!polled) {
+        log_line("[Player] Error checking child status: " + polled.error());
+        return status;
+    }
+    if (*polled) {
+        child->exit = **polled;
+        return report_exit(status, *child->exit);
+    }
+    if (status.kind == PlayerStatus::Kind::Connecting && path_exists(m_config.playing_marker))
+        status = PlayerStatus::playing(status.text);
+    return status;
+}
+
+bool Player::reconnected_session_alive() {
+    auto session = read_session_file(m_config.session_file);
+    if (!session)
+        return false;
+    auto target = session_target(*session);
+    return target && process_exists(*target);
+}
+
+void Player::stop_playback() {
+    end_child();
+    end_pid_file_decoder();
+    end_session_process();
+    kill_strays();
+    remove_quietly(m_config.playing_marker);
+    {
+        std::lock_guard lock(m_cells->status.mutex);
+        m_cells->status.value = PlayerStatus::idle();
+    }
+    {
+        std::lock_guard lock(m_station.mutex);
+        m_station.value.reset();
+    }
+    std::lock_guard lock(m_start_time.mutex);
+    m_start_time.value.reset();
+}
+
+void Player::end_child() {
+    std::lock_guard lock(m_cells->child.mutex);
+    // Any launcher still busy with an earlier start is now stale.
+    m_cells->generation.fetch_add(1);
+    auto child = std::exchange(m_cells->child.value, std::nullopt);
+    if (!child)
+        return;
+    log_line("[AudioPlayer] Terminating player process PID " + std::to_string(child->pid));
+    (void)::kill(-child->pid, SIGTERM);
+    sleep_fully(m_config.child_term_grace);
+    (void)::kill(-child->pid, SIGKILL);
+    if (!child->exit) {
+        (void)::kill(child->pid, SIGKILL);
+        (void)wait_process(child->pid);
+    }
+}
+
+void Player::end_pid_file_decoder() {
+    auto text = read_text_file(m_config.engine_pid_file);
+    if (!text)
+        return;
+    auto parsed = parse_pid_text(*text);
+    if (auto target = parsed ? signal_target(*parsed) : std::nullopt) {
+        signal_group_and_process(*target, SIGTERM);
+        sleep_fully(m_config.pid_file_term_grace);
+        signal_group_and_process(*target, SIGKILL);
+    }
+    remove_quietly(m_config.engine_pid_file);
+}
+
+void Player::end_session_process() {
+    auto text = read_text_file(m_config.session_file);
+    if (!text)
+        return;
+    auto session = parse_persisted_state(*text);
+    if (auto target = session ? session_target(*session) : std::nullopt)
+        signal_group_and_process(*target, SIGKILL);
+    remove_quietly(m_config.session_file);
+}
+
+void Player::kill_strays() {
+    for (auto const& name : m_config.killall_names)
+        (void)run_captured({m_config.killall_program, "-9", name});
+}
+
+std::optional<std::string> Player::current_station() {
+    std::lock_guard lock(m_station.mutex);
+    return m_station.value;
+}
+
+std::string Player::current_frequency() {
+    std::lock_guard lock(m_frequency.mutex);
+    return m_frequency.value;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Player::stream_start_time() {
+    std::lock_guard lock(m_start_time.mutex);
+    return m_start_time.value;
+}
+
+} // namespace vavu

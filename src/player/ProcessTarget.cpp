@@ -1,0 +1,84 @@
+#include "player/ProcessTarget.h"
+
+#include "base/Text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vavu {
+
+std::optional<pid_t> signal_target(std::int64_t pid) {
+    if (pid <= 1 || pid > INT32_MAX)
+        return std::nullopt;
+    auto target = static_cast<pid_t>(pid);
+    if (target == getpid() || target == getpgrp())
+        return std::nullopt;
+    return target;
+}
+
+std::optional<std::int32_t> parse_pid_text(std::string_view text) {
+    if (!is_valid_utf8(text))
+        return std::nullopt;
+    text = trim_unicode_whitespace(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        // A second sign after the "+" is not a number.
+        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+            return std::nullopt;
+    }
+    std::int32_t value = 0;
+    auto const* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+bool process_exists(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+void signal_group_and_process(pid_t pid, int signal) {
+    (void)::kill(-pid, signal);
+    (void)::kill(pid, signal);
+}
+
+std::optional<std::string> read_text_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return std::move(text).str();
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void remove_quietly(const std::string& path) {
+    (void)::unlink(path.c_str());
+}
+
+std::uint64_t unix_seconds_now() {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+void sleep_fully(std::chrono::milliseconds duration) {
+    // sleep_for resumes after EINTR until the whole time has passed.
+    std::this_thread::sleep_for(duration);
+}
+
+} // namespace vavu

@@ -1,0 +1,69 @@
+#include "PlayerTestSupport.h"
+
+#include "base/Process.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace vavu::test {
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+namespace {
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+} // namespace
+
+std::vector<pid_t> other_live_processes() {
+    std::vector<pid_t> pids;
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return pids;
+    while (auto* entry = readdir(dir)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == getpid())
+            continue;
+        char state = process_state(static_cast<pid_t>(pid));
+        if (state != 'Z' && state != '?')
+            pids.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(dir);
+    return pids;
+}
+
+std::string process_name(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+pid_t spawn_bystander() {
+    auto pid = spawn_process({"sleep", "30"});
+    if (!pid)
+        return -1;
+    return *pid;
+}
+
+bool still_running(pid_t pid) {
+    return !try_wait_process(pid).has_value() && ::kill(pid, 0) == 0;
+}
+
+} // namespace vavu::test

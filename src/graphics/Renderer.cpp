@@ -7,8 +7,10 @@
 #include "graphics/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace vavu {
@@ -41,6 +43,19 @@ struct Span {
 
 Span clip(std::int64_t start, std::int64_t length, std::uint32_t limit) {
     return {std::max<std::int64_t>(start, 0), std::min<std::int64_t>(start + length, limit)};
+}
+
+// Solid runs are most of every frame (the background alone is a full
+// screen); copying a prebuilt 64-byte block lets the compiler use wide stores
+// where a plain loop writes one pixel at a time.
+void fill_span(std::uint32_t* pixels, size_t count, std::uint32_t colour) {
+    constexpr size_t kBlock = 16;
+    std::array<std::uint32_t, kBlock> block;
+    block.fill(colour);
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock)
+        std::memcpy(pixels + i, block.data(), sizeof block);
+    std::fill(pixels + i, pixels + count, colour);
 }
 
 // Distance of `p` into the corner square along one axis (0 on straight edges).
@@ -77,7 +92,7 @@ void Renderer::fill_rect(int x, int y, int w, int h, std::uint32_t colour) {
         return;
     for (std::int64_t py = rows.begin; py < rows.end; ++py) {
         std::uint32_t* row = m_buffer.row(std::uint32_t(py));
-        std::fill(row + cols.begin, row + cols.end, colour);
+        fill_span(row + cols.begin, size_t(cols.end - cols.begin), colour);
     }
 }
 
@@ -97,7 +112,7 @@ void Renderer::fill_rounded_rect(int x, int y, int w, int h, int radius, std::ui
         std::uint32_t* row = m_buffer.row(std::uint32_t(py));
         for (std::int64_t px = cols.begin; px < cols.end; ++px) {
             if (px == straight_begin && straight_begin < straight_end) {
-                std::fill(row + straight_begin, row + straight_end, colour);
+                fill_span(row + straight_begin, size_t(straight_end - straight_begin), colour);
                 px = straight_end - 1;
                 continue;
             }

@@ -1,0 +1,210 @@
+#include "PlayerTestSupport.h"
+#include "StaticHttpServer.h"
+#include "base/Process.h"
+#include "player/Player.h"
+#include "player/ProcessTarget.h"
+#include "support/TestSupport.h"
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vavu {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::file_exists;
+using test::TempDir;
+
+constexpr const char* kMarker = "/tmp/qm_tv_playing";
+constexpr const char* kPidFile = "/tmp/qm_tv_stream.pid";
+
+// The panel the fake sysfs describes: 480x240 visible, lines of 512 pixels.
+constexpr size_t kLinePixels = 512;
+constexpr size_t kPanelWidth = 480;
+constexpr size_t kPanelHeight = 240;
+constexpr size_t kFrameBytes = kLinePixels * kPanelHeight * 4;
+
+// The real engine script and real ffmpeg against a two-second HLS stream
+// served from 127.0.0.1; the framebuffer and the sound card are files.
+class EngineTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::in_sandbox())
+            GTEST_SKIP() << "needs the root sandbox (private /tmp and PID namespace)";
+        ASSERT_TRUE(make_stream());
+        make_panel();
+        ::setenv("VAVU_ENGINE_FB_DEVICE", dir.file("fb").c_str(), 1);
+        ::setenv("VAVU_ENGINE_FB_SYSFS", dir.file("sys").c_str(), 1);
+        ::setenv("VAVU_ENGINE_AUDIO_SINK", dir.file("audio.raw").c_str(), 1);
+        server = std::make_unique<test::StaticHttpServer>(dir.path());
+        ASSERT_TRUE(server->ok());
+    }
+
+    bool make_stream() {
+        auto run = run_captured({"ffmpeg",
+                                 "-hide_banner",
+                                 "-loglevel",
+                                 "error",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "testsrc=size=320x240:rate=25",
+                                 "-f",
+                                 "lavfi",
+                                 "-i",
+                                 "sine=frequency=440:sample_rate=48000",
+                                 "-t",
+                                 "2",
+                                 "-c:v",
+                                 "libx264",
+                                 "-preset",
+                                 "ultrafast",
+                                 "-g",
+                                 "25",
+                                 "-c:a",
+                                 "aac",
+                                 "-f",
+                                 "hls",
+                                 "-hls_time",
+                                 "1",
+                                 "-hls_list_size",
+                                 "0",
+                                 "-hls_playlist_type",
+                                 "vod",
+                                 dir.file("stream.m3u8")});
+        return run && run->status.success();
+    }
+
+    void make_panel() {
+        std::filesystem::create_directory(dir.file("sys"));
+        test::write_file(dir.file("sys/modes"), "U:480x240p-60\n");
+        test::write_file(dir.file("sys/virtual_size"), "512,480\n");
+        test::write_file(dir.file("sys/bits_per_pixel"), "32\n");
+        test::write_file(dir.file("sys/stride"), "2048\n");
+    }
+
+    pid_t start_engine(const std::string& primary, const std::string& fallback) {
+        auto pid =
+            spawn_process({"sh", test::source_dir() + "/bin/play_stream.sh", primary, fallback},
+                          {ProcessGroup::New, ChildOutput::Discard});
+        return pid ? *pid : -1;
+    }
+
+    size_t framebuffer_size() { return test::read_file_or_empty(dir.file("fb")).size(); }
+
+    TempDir dir;
+    std::unique_ptr<test::StaticHttpServer> server;
+};
+
+// Blue, green, red, alpha of the pixel at x, y of the framebuffer file.
+std::array<unsigned char, 4> pixel(const std::string& frame, size_t x, size_t y) {
+    auto at = (y * kLinePixels + x) * 4;
+    return {static_cast<unsigned char>(frame[at]), static_cast<unsigned char>(frame[at + 1]),
+            static_cast<unsigned char>(frame[at + 2]), static_cast<unsigned char>(frame[at + 3])};
+}
+
+TEST_F(EngineTest, DrawsFramesBeforeItMarksPlayingAndEndsWithTheStream) {
+    pid_t engine = start_engine(server->url("/stream.m3u8"), "");
+    ASSERT_GT(engine, 0);
+    ASSERT_TRUE(eventually([] { return file_exists(kMarker); }, 10s));
+    // By the time the marker exists a whole frame has reached the framebuffer.
+    EXPECT_EQ(framebuffer_size(), kFrameBytes);
+    auto decoder = parse_pid_text(test::read_file_or_empty(kPidFile));
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(test::process_name(*decoder), "ffmpeg");
+
+    auto exit = wait_process(engine);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->to_string(), "exit status: 0");
+    EXPECT_FALSE(file_exists(kPidFile));
+    EXPECT_GT(test::read_file_or_empty(dir.file("audio.raw")).size(), 48000u * 4);
+    // The 320x240 picture is scaled to 320x240 on the 480x240 panel, centred,
+    // with black bars; the memory line's tail beyond the panel stays black.
+    auto frame = test::read_file_or_empty(dir.file("fb"));
+    ASSERT_EQ(frame.size(), kFrameBytes);
+    EXPECT_EQ(pixel(frame, 10, 120), (std::array<unsigned char, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(frame, 500, 120)[0] | pixel(frame, 500, 120)[1] | pixel(frame, 500, 120)[2], 0);
+    auto middle = pixel(frame, kPanelWidth / 2, 40);
+    EXPECT_NE(middle[0] | middle[1] | middle[2], 0);
+}
+
+TEST_F(EngineTest, FallsBackWhenThePrimaryAnswers404) {
+    pid_t engine = start_engine(server->url("/gone.m3u8"), server->url("/stream.m3u8"));
+    ASSERT_GT(engine, 0);
+    ASSERT_TRUE(eventually([] { return file_exists(kMarker); }, 10s));
+    auto exit = wait_process(engine);
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->success());
+    auto requests = server->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "/gone.m3u8");
+    EXPECT_EQ(requests[1], "/stream.m3u8");
+}
+
+TEST_F(EngineTest, FailsWithoutMarkerWhenNoURLPlays) {
+    for (auto const& fallback : {std::string(), server->url("/gone.m3u8")}) {
+        pid_t engine = start_engine(server->url("/gone.m3u8"), fallback);
+        ASSERT_GT(engine, 0);
+        auto exit = wait_process(engine);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(exit->to_string(), "exit status: 1");
+        EXPECT_FALSE(file_exists(kMarker));
+        EXPECT_FALSE(file_exists(kPidFile));
+    }
+    // The same URL as fallback is not tried twice.
+    EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST_F(EngineTest, PipesTheSoundIntoAplay) {
+    std::filesystem::create_directory(dir.file("bin"));
+    test::write_script(dir.file("bin/aplay"), "#!/bin/sh\necho \"$*\" > '" +
+                                                  dir.file("aplay.args") + "'\ncat > '" +
+                                                  dir.file("aplay.pcm") + "'\n");
+    ::unsetenv("VAVU_ENGINE_AUDIO_SINK");
+    ::setenv("PATH", (dir.file("bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    pid_t engine = start_engine(server->url("/stream.m3u8"), "");
+    ASSERT_GT(engine, 0);
+    auto exit = wait_process(engine);
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->success());
+    EXPECT_EQ(test::read_file_or_empty(dir.file("aplay.args")),
+              "-q -t raw -f S16_LE -c 2 -r 48000 -\n");
+    // Two seconds of 16-bit stereo at 48 kHz, give or take a frame.
+    auto pcm = test::read_file_or_empty(dir.file("aplay.pcm")).size();
+    EXPECT_GT(pcm, 190000u * 2 - 20000);
+    EXPECT_EQ(framebuffer_size(), kFrameBytes);
+}
+
+TEST_F(EngineTest, KillingTheGroupLeavesNothingRunning) {
+    pid_t engine = start_engine(server->url("/stream.m3u8"), "");
+    ASSERT_GT(engine, 0);
+    ASSERT_TRUE(eventually([] { return file_exists(kMarker); }, 10s));
+    ::kill(-engine, SIGKILL);
+    (void)wait_process(engine);
+    EXPECT_TRUE(eventually([] { return test::other_live_processes().empty(); }, 2s));
+}
+
+TEST_F(EngineTest, PlayerFollowsAndStopsTheRealEngine) {
+    PlayerConfig config;
+    config.engine_candidates = {test::source_dir() + "/bin/play_stream.sh"};
+    config.desktop = DesktopBackends::Disabled;
+    Player player(config);
+    testing::internal::CaptureStdout();
+    player.start_stream("VTV1", server->url("/stream.m3u8"), "", "1");
+    EXPECT_TRUE(
+        eventually([&] { return player.query_status() == PlayerStatus::playing("VTV1"); }, 10s));
+    player.stop_playback();
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(player.query_status(), PlayerStatus::idle());
+    EXPECT_TRUE(eventually([] { return test::other_live_processes().empty(); }, 2s));
+    for (auto* path : {kMarker, kPidFile, "/tmp/qm_tv_state.json"})
+        EXPECT_FALSE(file_exists(path)) << path;
+}
+
+} // namespace
+} // namespace vavu

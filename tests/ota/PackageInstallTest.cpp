@@ -1,0 +1,301 @@
+// Package download and install against a real HTTPS server through the real
+// curl (reached through the PATH wrapper that redirects the update host).
+#include "OtaTestKit.h"
+#include "ota/PackageInstaller.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
+
+namespace vavu {
+namespace {
+
+using test::make_zip;
+using test::ZipEntry;
+using Method = ZipEntry::Method;
+
+constexpr const char* k_package_url = "https://updates.va-vu.invalid/pkg/va-vu-1.0.1.zip";
+constexpr const char* k_package_path = "/pkg/va-vu-1.0.1.zip";
+
+mode_t current_umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+class PackageInstall : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(install_dir());
+        config.package_path = work.file("ra-dizar-update.zip");
+        config.preferred_install_dir = install_dir();
+    }
+
+    std::string install_dir() const { return work.file("apps/va-vu"); }
+    std::string installed(const std::string& relative) const {
+        return install_dir() + "/" + relative;
+    }
+
+    // Runs install_package with the package served at the update host.
+    Result<void> install(const std::string& package_bytes) {
+        server.serve(k_package_path, package_bytes);
+        testing::internal::CaptureStdout();
+        auto result = install_package(k_package_url, config);
+        log = testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    std::vector<std::string> installed_files() const {
+        std::vector<std::string> files;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(work.path()))
+            if (!entry.is_directory())
+                files.push_back(std::filesystem::relative(entry.path(), work.path()).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    test::TempDir work;
+    test::HttpsServer server;
+    test::CurlWrapper curl{server.port()};
+    test::ScopedPath path{curl.bin_dir()};
+    OtaConfig config;
+    std::string log;
+};
+
+TEST_F(PackageInstall, InstallsPrefixedPackageWithProgramModes) {
+    auto zip = make_zip({{"va-vu/", ""},
+                         {"va-vu/bin/app", "new program"},
+                         {"va-vu/launch.sh", "#!/bin/sh\n", Method::Store},
+                         {"va-vu/data/readme.txt", "hello"}},
+                        60'000);
+    ASSERT_TRUE(install(zip)) << log;
+
+    EXPECT_EQ(test::read_file_or_empty(installed("bin/app")), "new program");
+    EXPECT_EQ(test::file_mode(installed("bin/app")), 0755);
+    EXPECT_EQ(test::file_mode(installed("launch.sh")), 0755);
+    EXPECT_EQ(test::file_mode(installed("data/readme.txt")), 0666 & ~current_umask());
+    EXPECT_FALSE(test::file_exists(config.package_path));
+    EXPECT_NE(log.find("[OTA] Downloading package update from: " + std::string(k_package_url)),
+              std::string::npos);
+    EXPECT_NE(log.find("[OTA] Installation completed to " + install_dir() + "\n"),
+              std::string::npos);
+    std::vector<std::vector<std::string>> expected_calls{
+        {"-4", "-k", "-s", "-L", "--connect-timeout", "8", "--max-time", "120", "-o",
+         config.package_path, k_package_url}};
+    EXPECT_EQ(curl.calls(), expected_calls);
+}
+
+TEST_F(PackageInstall, UnprefixedEntriesLandInTheSamePlace) {
+    ASSERT_TRUE(install(make_zip({{"bin/app", "plain"}}, 60'000))) << log;
+    EXPECT_EQ(test::read_file_or_empty(installed("bin/app")), "plain");
+    EXPECT_EQ(test::file_mode(installed("bin/app")), 0755);
+}
+
+TEST_F(PackageInstall, UnsafeAndEmptyNamesAreSkipped) {
+    std::string absolute = work.file("absolute-target");
+    auto zip = make_zip({{"../evil", "x"},
+                         {absolute, "x"},
+                         {"va-vu/../escaped", "x"},
+                         {"va-vu", "x"},
+                         {"va-vu/", ""},
+                         {"va-vu/ok.txt", "ok"}},
+                        60'000);
+    ASSERT_TRUE(install(zip)) << log;
+    EXPECT_EQ(installed_files(), (std::vector<std::string>{"apps/va-vu/ok.txt"}));
+}
+
+TEST_F(PackageInstall, NameWithNulByteWritesNothingOutsideOrTruncated) {
+    auto zip = make_zip({{"va-vu/bin/appXQQQ", "payload"}, {"va-vu/ok.txt", "ok"}}, 60'000);
+    zip = test::patch_bytes(zip, "appXQQQ", std::string("app\0QQQ", 7));
+    (void)install(zip);
+    EXPECT_FALSE(test::file_exists(installed("bin/app"))) << log;
+}
+
+struct SizeCase {
+    size_t size;
+    const char* error_start;
+};
+
+class PackageSizeFloor : public PackageInstall, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PackageSizeFloor, SmallDownloadsAreRejectedAndRemoved) {
+    auto result = install(std::string(GetParam().size, 'x'));
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(GetParam().error_start)) << result.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PackageSizeFloor,
+    testing::Values(SizeCase{0, "Downloaded update file is too small or corrupt"},
+                    SizeCase{49'999, "Downloaded update file is too small or corrupt"},
+                    SizeCase{50'000, "Corrupt zip archive: "},
+                    SizeCase{60'000, "Corrupt zip archive: "}),
+    [](const testing::TestParamInfo<SizeCase>& info) {
+        return "Bytes" + std::to_string(info.param.size);
+    });
+
+TEST_F(PackageInstall, TooSmallDownloadIsDeleted) {
+    ASSERT_FALSE(install(std::string(49'999, 'x')));
+    EXPECT_FALSE(test::file_exists(config.package_path));
+}
+
+TEST_F(PackageInstall, ArchiveOfExactlyTheFloorInstalls) {
+    auto zip = make_zip({{"va-vu/a.txt", "a"}}, 50'000);
+    ASSERT_EQ(zip.size(), 50'000u);
+    ASSERT_TRUE(install(zip)) << log;
+    EXPECT_EQ(test::read_file_or_empty(installed("a.txt")), "a");
+}
+
+TEST_F(PackageInstall, EmptyArchiveSucceeds) {
+    ASSERT_TRUE(install(make_zip({}, 60'000))) << log;
+    EXPECT_FALSE(test::file_exists(config.package_path));
+}
+
+TEST_F(PackageInstall, CorruptEntryChangesNothing) {
+    test::write_file(installed("a.txt"), "old a");
+    auto zip = make_zip(
+        {{"va-vu/a.txt", "new a"}, {"va-vu/b.txt", std::string(1000, 'B'), Method::Store}}, 60'000);
+    zip = test::patch_bytes(zip, std::string(1000, 'B'), std::string(999, 'B') + "C");
+    auto result = install(zip);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Failed to extract " + installed("b.txt") + ": CRC error");
+    EXPECT_EQ(test::read_file_or_empty(installed("a.txt")), "old a");
+    EXPECT_FALSE(test::file_exists(installed("b.txt")));
+    EXPECT_EQ(installed_files(),
+              (std::vector<std::string>{"apps/va-vu/a.txt", "ra-dizar-update.zip"}));
+}
+
+// Sets the compression method (`method`) or the encryption flag in both the
+// local and the central header of the archive's only entry.
+std::string patch_headers(std::string zip, int method, bool encrypted) {
+    size_t local = zip.find("PK\x03\x04");
+    size_t central = zip.find("PK\x01\x02");
+    if (method >= 0) {
+        zip[local + 8] = static_cast<char>(method);
+        zip[central + 10] = static_cast<char>(method);
+    }
+    if (encrypted) {
+        zip[local + 6] = static_cast<char>(zip[local + 6] | 1);
+        zip[central + 8] = static_cast<char>(zip[central + 8] | 1);
+    }
+    return zip;
+}
+
+TEST_F(PackageInstall, OnlyPlainStoredAndDeflatedEntriesAreRead) {
+    auto zip = make_zip({{"va-vu/a.txt", "abc", Method::Store}}, 60'000);
+    auto bzip2 = install(patch_headers(zip, 12, false));
+    ASSERT_FALSE(bzip2);
+    EXPECT_EQ(bzip2.error(), "Failed to read archive entry: Compression method not supported");
+    auto encrypted = install(patch_headers(zip, -1, true));
+    ASSERT_FALSE(encrypted);
+    EXPECT_EQ(encrypted.error(), "Failed to read archive entry: Encryption method not supported");
+    EXPECT_FALSE(test::file_exists(installed("a.txt")));
+}
+
+TEST_F(PackageInstall, ReplacedFileIsANewFileSoOpenCopiesSurvive) {
+    std::filesystem::create_directories(installed("bin"));
+    test::write_file(installed("bin/app"), "old program");
+    chmod(installed("bin/app").c_str(), 0700);
+    int old_fd = open(installed("bin/app").c_str(), O_RDONLY);
+    ASSERT_GE(old_fd, 0);
+
+    ASSERT_TRUE(install(make_zip({{"va-vu/bin/app", "new program"}}, 60'000))) << log;
+
+    char buffer[32] = {};
+    ASSERT_EQ(pread(old_fd, buffer, sizeof buffer, 0), 11);
+    close(old_fd);
+    EXPECT_EQ(std::string(buffer), "old program");
+    EXPECT_EQ(test::read_file_or_empty(installed("bin/app")), "new program");
+    EXPECT_EQ(test::file_mode(installed("bin/app")), 0755);
+}
+
+TEST_F(PackageInstall, SymbolicLinkEntryBecomesAPlainFile) {
+    auto zip = make_zip({{"va-vu/link", "/etc/passwd"}}, 0);
+    // Mark the entry as a Unix symbolic link (mode 0120777 in the upper half
+    // of the external attributes, "made by" Unix).
+    test::TempDir scratch;
+    test::write_file(scratch.file("z.zip"), zip);
+    int error = 0;
+    zip_t* archive = zip_open(scratch.file("z.zip").c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_set_external_attributes(archive, 0, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
+    ASSERT_EQ(zip_close(archive), 0);
+    zip = test::read_file_or_empty(scratch.file("z.zip"));
+    ASSERT_TRUE(install(test::pad_zip(zip, 60'000))) << log;
+    struct stat info {};
+    ASSERT_EQ(lstat(installed("link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(test::read_file_or_empty(installed("link")), "/etc/passwd");
+}
+
+TEST_F(PackageInstall, FinalCommandMakesProgramsExecutableEvenInAnOddlyNamedFolder) {
+    std::string odd = work.file("my apps;touch pwned");
+    std::filesystem::create_directories(odd + "/bin");
+    test::write_file(odd + "/bin/old-tool", "tool");
+    chmod((odd + "/bin/old-tool").c_str(), 0644);
+    config.preferred_install_dir = odd;
+    ASSERT_TRUE(install(make_zip({{"va-vu/a.txt", "a"}}, 60'000))) << log;
+    EXPECT_EQ(test::file_mode(odd + "/bin/old-tool") & 0111, 0111);
+    EXPECT_FALSE(test::file_exists("pwned"));
+    EXPECT_NE(log.find("[OTA] Installation completed to " + odd), std::string::npos);
+}
+
+TEST_F(PackageInstall, InstallDirectoryFallsBackToWorkingDirectory) {
+    config.preferred_install_dir = work.file("missing");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(choose_install_dir(config), cwd);
+    config.preferred_install_dir = install_dir();
+    EXPECT_EQ(choose_install_dir(config), install_dir());
+}
+
+TEST_F(PackageInstall, DownloadFailures) {
+    server.drop_next(k_package_path, 1);
+    auto dropped = install(make_zip({{"a", "a"}}, 60'000));
+    ASSERT_FALSE(dropped) << log << testing::PrintToString(server.requests());
+    EXPECT_EQ(dropped.error(), "Failed to download update file");
+
+    test::TempDir empty_bin;
+    test::ScopedPath no_curl(empty_bin.path(), test::ScopedPath::Mode::Replace);
+    auto missing = install(make_zip({{"a", "a"}}, 60'000));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "Download error: No such file or directory (os error 2)");
+}
+
+TEST_F(PackageInstall, KillingCurlMidDownloadFailsTheInstall) {
+    server.stall(k_package_path);
+    auto pending =
+        std::async(std::launch::async, [this] { return install_package(k_package_url, config); });
+    for (int i = 0; i < 500 && server.requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.requests().empty());
+    ASSERT_GT(curl.last_pid(), 0);
+    kill(curl.last_pid(), SIGTERM);
+    auto result = pending.get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Failed to download update file");
+}
+
+TEST_F(PackageInstall, WorkerEndsTheProcessWithRestartStatus) {
+    server.serve(k_package_path, make_zip({{"va-vu/bin/app", "v2"}}, 60'000));
+    EXPECT_EXIT(run_update_install(k_package_url, config), testing::ExitedWithCode(42), "");
+    EXPECT_EQ(test::read_file_or_empty(installed("bin/app")), "v2");
+}
+
+TEST_F(PackageInstall, WorkerLogsFailureAndReturns) {
+    server.serve(k_package_path, "tiny");
+    testing::internal::CaptureStdout();
+    run_update_install(k_package_url, config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[OTA] Downloading package update from: " + std::string(k_package_url) +
+                  "\n[OTA] Update failed: Downloaded update file is too small or corrupt\n");
+}
+
+} // namespace
+} // namespace vavu

@@ -144,10 +144,14 @@ play() {
     [ -e "$PLAYING_MARKER" ]
 }
 
-# A PID file left behind would name a process that no longer exists and whose
-# number the system may hand to someone else.
-forget_decoder() {
+# Plays URL $1 and forgets the decoder's PID afterwards: a PID file left
+# behind would name a process that no longer exists and whose number the
+# system may hand to someone else.
+play_once() {
+    play "$1"
+    played=$?
     rm -f "$PID_FILE"
+    return $played
 }
 
 if [ -z "$PRIMARY_URL" ]; then
@@ -159,17 +163,14 @@ rm -f "$PLAYING_MARKER"
 read_panel
 log "panel ${PANEL_W}x${PANEL_H} ($PIX_FMT, line $LINE_W)"
 
-if play "$PRIMARY_URL"; then
-    forget_decoder
+if play_once "$PRIMARY_URL"; then
     exit 0
 fi
 if [ -n "$FALLBACK_URL" ] && [ "$FALLBACK_URL" != "$PRIMARY_URL" ]; then
     log "primary stream failed, trying fallback"
-    if play "$FALLBACK_URL"; then
-        forget_decoder
+    if play_once "$FALLBACK_URL"; then
         exit 0
     fi
 fi
-forget_decoder
 log "no stream could be played"
 exit 1

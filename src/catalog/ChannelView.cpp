@@ -36,7 +36,9 @@ void build_channel_view(const ChannelCatalog& catalog, std::span<const Category*
     out.clear();
     if (category_index >= categories.size())
         category_index = 0;
-    const std::string_view selector = categories.empty() ? "all" : categories[category_index]->id;
+    const std::string_view selector = categories.empty()
+                                          ? std::string_view("all")
+                                          : std::string_view(categories[category_index]->id);
     if (selector == "all")
         collect(catalog, out, [](const Channel&) { return true; });
     else if (selector == "fav")

@@ -74,6 +74,8 @@ Result<std::string> entry_name(zip_t* archive, zip_uint64_t index) {
         return failure("Failed to read archive entry: " + zip_code_text(ZIP_ER_COMPNOTSUPP));
     if (!(stat.valid & ZIP_STAT_NAME) || stat.name == nullptr)
         return failure("Failed to read archive entry: " + zip_code_text(ZIP_ER_INCONS));
+    // libzip itself turns a NUL inside a stored name into a space, so such a
+    // name can neither be cut short nor reach the file system.
     return std::string(stat.name);
 }
 

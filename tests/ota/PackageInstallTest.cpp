@@ -110,11 +110,14 @@ TEST_F(PackageInstall, UnsafeAndEmptyNamesAreSkipped) {
     EXPECT_EQ(installed_files(), (std::vector<std::string>{"apps/va-vu/ok.txt"}));
 }
 
-TEST_F(PackageInstall, NameWithNulByteWritesNothingOutsideOrTruncated) {
+TEST_F(PackageInstall, NameWithNulByteIsNeverCutShort) {
+    // libzip reads the NUL as a space: the entry is never written as the
+    // shorter name before the NUL.
     auto zip = make_zip({{"va-vu/bin/appXQQQ", "payload"}, {"va-vu/ok.txt", "ok"}}, 60'000);
     zip = test::patch_bytes(zip, "appXQQQ", std::string("app\0QQQ", 7));
-    (void)install(zip);
-    EXPECT_FALSE(test::file_exists(installed("bin/app"))) << log;
+    ASSERT_TRUE(install(zip)) << log;
+    EXPECT_EQ(installed_files(),
+              (std::vector<std::string>{"apps/va-vu/bin/app QQQ", "apps/va-vu/ok.txt"}));
 }
 
 struct SizeCase {
@@ -258,7 +261,7 @@ TEST_F(PackageInstall, InstallDirectoryFallsBackToWorkingDirectory) {
 TEST_F(PackageInstall, DownloadFailures) {
     server.drop_next(k_package_path, 1);
     auto dropped = install(make_zip({{"a", "a"}}, 60'000));
-    ASSERT_FALSE(dropped) << log << testing::PrintToString(server.requests());
+    ASSERT_FALSE(dropped);
     EXPECT_EQ(dropped.error(), "Failed to download update file");
 
     test::TempDir empty_bin;

@@ -4,6 +4,7 @@
 #include "graphics/FrameInputs.h"
 #include "graphics/Screens.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -27,16 +28,6 @@ constexpr std::array<std::string_view, 13> kScenes = {
 };
 
 const Category kFavourites{"fav", "Yêu Thích ⭐", "Favorites ⭐"};
-
-// The state behind one scene; views point into the catalog.
-struct SceneState {
-    FavoritesSet favourites;
-    std::vector<const Category*> categories;
-    std::vector<const Channel*> channels;
-    PlayerStatus player;
-    UpdateStatus update;
-    FrameInputs inputs;
-};
 
 void select_category(SceneState& s, const ChannelCatalog& catalog, size_t index) {
     s.channels.clear();
@@ -115,15 +106,21 @@ std::span<const std::string_view> scene_names() {
     return kScenes;
 }
 
-bool render_scene(Renderer& renderer, std::string_view name, const ChannelCatalog& catalog) {
+bool prepare_scene(SceneState& s, std::string_view name, const ChannelCatalog& catalog) {
     if (std::find(kScenes.begin(), kScenes.end(), name) == kScenes.end())
         return false;
-    SceneState s;
     prepare(s, catalog);
     apply_guide_scene(s, catalog, name);
     apply_overlay_scene(s, name);
     s.inputs.categories = s.categories;
     s.inputs.channels = s.channels;
+    return true;
+}
+
+bool render_scene(Renderer& renderer, std::string_view name, const ChannelCatalog& catalog) {
+    SceneState s;
+    if (!prepare_scene(s, name, catalog))
+        return false;
     if (name == "connecting")
         render_connecting_page(renderer, selected_name(s), 6);
     else

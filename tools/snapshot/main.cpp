@@ -1,11 +1,14 @@
 // va-vu-snapshot OUT_DIR [CATALOG.json]
 // Renders every named screen at 1280×720 and 1024×768 into
 // OUT_DIR/<screen>-<W>x<H>.png.
-#include "FixtureCatalog.h"
 #include "PngWriter.h"
 #include "Scenes.h"
+#include "assets/Embedded.h"
+#include "catalog/CatalogParser.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -30,6 +33,21 @@ int render_all(const std::string& out_dir, const vavu::ChannelCatalog& catalog) 
     return 0;
 }
 
+// The catalog file given on the command line, or the compiled-in default.
+vavu::Result<vavu::ChannelCatalog> load_catalog(int argc, char** argv) {
+    if (argc < 3)
+        return vavu::parse_catalog(vavu::embedded_channels_json());
+    std::ifstream file(argv[2], std::ios::binary);
+    if (!file)
+        return vavu::failure(std::string("cannot read ") + argv[2]);
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto catalog = vavu::parse_catalog(text.str());
+    if (!catalog)
+        return vavu::failure(std::string(argv[2]) + ": " + catalog.error());
+    return catalog;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -37,5 +55,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: va-vu-snapshot OUT_DIR [CATALOG.json]\n");
         return 2;
     }
-    return render_all(argv[1], vavu::fixture_catalog());
+    auto catalog = load_catalog(argc, argv);
+    if (!catalog) {
+        std::fprintf(stderr, "va-vu-snapshot: %s\n", catalog.error().c_str());
+        return 1;
+    }
+    return render_all(argv[1], *catalog);
 }

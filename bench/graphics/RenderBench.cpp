@@ -1,0 +1,158 @@
+// Guide frame cost against the floor of filling and copying one frame.
+//   graphics_bench [google-benchmark flags]   medians and the ratio
+//   graphics_bench --frames N                 N frames only (for callgrind,
+//                                             --toggle-collect=*render_frame*)
+#include "Scenes.h"
+#include "assets/Embedded.h"
+#include "catalog/CatalogParser.h"
+#include "graphics/FrameInputs.h"
+#include "graphics/Screens.h"
+
+#include <array>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+} // namespace
+
+// new and delete both go to malloc/free; GCC cannot see that pairing through
+// the replacement and would warn at every free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace vavu;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+
+// The guide over the all-channels view of the embedded catalog with the
+// selected channel playing (equaliser animating): the snapshot scene
+// "guide-playing".
+struct GuideScene {
+    ChannelCatalog catalog;
+    SceneState state;
+    FrameInputs& inputs = state.inputs;
+
+    GuideScene() {
+        auto parsed = parse_catalog(embedded_channels_json());
+        if (!parsed) {
+            std::fprintf(stderr, "embedded catalog: %s\n", parsed.error().c_str());
+            std::exit(1);
+        }
+        catalog = std::move(*parsed);
+        prepare_scene(state, "guide-playing", catalog);
+    }
+};
+
+GuideScene& scene() {
+    static GuideScene s;
+    return s;
+}
+
+// The fastest plain fill: 64-byte block copies, which compile to wide stores.
+void fast_fill(std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+    std::array<std::uint32_t, 16> block;
+    block.fill(colour);
+    size_t i = 0;
+    for (; i + block.size() <= pixels.size(); i += block.size())
+        std::memcpy(pixels.data() + i, block.data(), sizeof block);
+    std::fill(pixels.begin() + std::ptrdiff_t(i), pixels.end(), colour);
+}
+
+void BM_Floor(benchmark::State& state) {
+    std::vector<std::uint32_t> back(size_t(kWidth) * kHeight);
+    std::vector<std::uint32_t> device(back.size());
+    std::uint32_t colour = 0xFF0F172A;
+    for (auto _ : state) {
+        fast_fill(back, colour++);
+        std::memcpy(device.data(), back.data(), back.size() * 4);
+        benchmark::DoNotOptimize(device.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
+
+void BM_GuideFrame(benchmark::State& state) {
+    GuideScene& s = scene();
+    Renderer renderer(kWidth, kHeight);
+    std::vector<std::uint32_t> device(size_t(kWidth) * kHeight);
+    render_frame(renderer, s.inputs); // first frame fills the glyph cache
+    const std::uint64_t before = g_allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        s.inputs.frame_counter++;
+        render_frame(renderer, s.inputs);
+        std::memcpy(device.data(), renderer.back_buffer().pixels.data(), device.size() * 4);
+        benchmark::ClobberMemory();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        double(g_allocations.load() - before) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_GuideFrame)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's median so the ratio can be printed at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median" ||
+                (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> medians;
+};
+
+int frames_only(int frames) {
+    GuideScene& s = scene();
+    Renderer renderer(kWidth, kHeight);
+    render_frame(renderer, s.inputs);
+    for (int i = 0; i < frames; ++i) {
+        s.inputs.frame_counter++;
+        render_frame(renderer, s.inputs);
+    }
+    std::printf("%d frames of %zu channels\n", frames, s.state.channels.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0)
+        return frames_only(std::atoi(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double floor = reporter.medians["BM_Floor"];
+    const double frame = reporter.medians["BM_GuideFrame"];
+    if (floor > 0 && frame > 0)
+        std::printf("guide frame / floor = %.2f (CPU medians %.1f us / %.1f us), %zu channels\n",
+                    frame / floor, frame, floor, scene().state.channels.size());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -160,6 +160,11 @@ if [ -z "$PRIMARY_URL" ]; then
 fi
 
 rm -f "$PLAYING_MARKER"
+# Without a framebuffer (a desktop) ffmpeg would create a plain file in its place.
+if [ -z "${VAVU_ENGINE_FB_DEVICE:-}" ] && [ ! -c "$FB_DEVICE" ]; then
+    log "no framebuffer device at $FB_DEVICE"
+    exit 1
+fi
 read_panel
 log "panel ${PANEL_W}x${PANEL_H} ($PIX_FMT, line $LINE_W)"
 

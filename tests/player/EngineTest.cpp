@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vavu {
 namespace {
@@ -178,6 +181,21 @@ TEST_F(EngineTest, PipesTheSoundIntoAplay) {
     auto pcm = test::read_file_or_empty(dir.file("aplay.pcm")).size();
     EXPECT_GT(pcm, 190000u * 2 - 20000);
     EXPECT_EQ(framebuffer_size(), kFrameBytes);
+}
+
+// On a machine without a framebuffer the engine must not create a plain file
+// in the device's place. /dev is this case's own tmpfs with only the null device.
+TEST_F(EngineTest, RefusesToRunWithoutAFramebufferDevice) {
+    ASSERT_EQ(::mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755"), 0);
+    ASSERT_EQ(::mknod("/dev/null", S_IFCHR | 0666, makedev(1, 3)), 0);
+    ::unsetenv("VAVU_ENGINE_FB_DEVICE");
+    pid_t engine = start_engine(server->url("/stream.m3u8"), "");
+    ASSERT_GT(engine, 0);
+    auto exit = wait_process(engine);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->to_string(), "exit status: 1");
+    EXPECT_FALSE(file_exists("/dev/fb0"));
+    EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(EngineTest, KillingTheGroupLeavesNothingRunning) {

@@ -4,19 +4,11 @@
 #include "catalog/CatalogParser.h"
 #include "catalog/JsonText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vavu {
 
 namespace {
-
-std::string os_error(int code) {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 std::string choose_path(const CatalogSources& sources) {
     struct stat info {};
@@ -36,30 +28,6 @@ Result<ChannelCatalog> read_catalog(const std::string& path) {
 
 } // namespace
 
-Result<std::string> read_text_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failure(os_error(errno));
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int code = errno;
-            ::close(fd);
-            return failure(os_error(code));
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (!json::detail::is_valid_utf8(text))
-        return failure("stream did not contain valid UTF-8");
-    return text;
-}
 
 LoadedCatalog load_catalog(const CatalogSources& sources) {
     std::string path = choose_path(sources);

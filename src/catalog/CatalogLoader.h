@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TextFile.h"
+
 #include "assets/Embedded.h"
 #include "base/Result.h"
 #include "catalog/ChannelCatalog.h"
@@ -37,10 +39,5 @@ struct LoadedCatalog {
 // through to the next one). Logs which one was used. Ends the program with a
 // fatal error only when the embedded default does not parse.
 LoadedCatalog load_catalog(const CatalogSources& sources = {});
-
-// Reads a whole file as UTF-8 text; the error reads like the system's
-// ("No such file or directory (os error 2)", "stream did not contain valid
-// UTF-8").
-Result<std::string> read_text_file(const std::string& path);
 
 } // namespace vavu

@@ -1,26 +1,13 @@
 #include "main/DeviceModel.h"
 
 #include "base/Text.h"
+#include "base/TextFile.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace vavu {
 
 namespace {
-
-std::optional<std::string> read_text_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad() || !is_valid_utf8(buffer.str()))
-        return std::nullopt;
-    return buffer.str();
-}
 
 std::optional<std::string> utf8_env(const char* name)
 {
@@ -44,7 +31,9 @@ bool decide_is_brick(const std::optional<std::string>& file_content,
 
 bool detect_is_brick(const std::string& model_file)
 {
-    return decide_is_brick(read_text_file(model_file), utf8_env("TRIMUI_DEVICE"));
+    auto content = read_text_file(model_file);
+    return decide_is_brick(content ? std::optional<std::string>(*content) : std::nullopt,
+                           utf8_env("TRIMUI_DEVICE"));
 }
 
 bool simulator_forced_by(const std::optional<std::string>& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TextFile.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,9 +28,6 @@ bool process_exists(pid_t pid);
 // Sends `signal` to the process group `pid` and then to the process `pid`;
 // failures (nothing there) are ignored.
 void signal_group_and_process(pid_t pid, int signal);
-
-// Whole text of a file; empty when it cannot be opened or read.
-std::optional<std::string> read_text_file(const std::string& path);
 
 // True when file-system metadata of `path` can be read.
 bool path_exists(const std::string& path);

@@ -38,16 +38,19 @@ void abandon_child(const PlayerConfig& config, pid_t pid, Backend backend) {
         remove_quietly(config.session_file);
 }
 
-void adopt_child(const PlayerConfig& config, LauncherCells& cells, std::uint64_t generation,
+// Puts the child into the slot; false (and the child ended) when a stop has
+// overtaken this start.
+bool adopt_child(const PlayerConfig& config, LauncherCells& cells, std::uint64_t generation,
                  pid_t pid, Backend backend) {
     {
         std::lock_guard lock(cells.child.mutex);
         if (is_current(cells, generation)) {
             cells.child.value = ChildProcess{pid, std::nullopt};
-            return;
+            return true;
         }
     }
     abandon_child(config, pid, backend);
+    return false;
 }
 
 std::optional<std::string> find_engine(const PlayerConfig& config) {
@@ -81,7 +84,7 @@ bool start_engine(const PlayerConfig& config, const LaunchRequest& request, Laun
     if (is_current(cells, request.generation))
         write_session_file(config.session_file, session_record(request, *pid));
     set_status(cells, request.generation, PlayerStatus::connecting(request.name));
-    adopt_child(config, cells, request.generation, *pid, Backend::Engine);
+    (void)adopt_child(config, cells, request.generation, *pid, Backend::Engine);
     return true;
 }
 
@@ -108,8 +111,10 @@ bool start_desktop(const PlayerConfig& config, const LaunchRequest& request, Lau
     if (!pid)
         return false;
     log_line("[Player] Desktop player spawned successfully (PID: " + std::to_string(*pid) + ")");
-    set_status(cells, request.generation, PlayerStatus::playing(request.name));
-    adopt_child(config, cells, request.generation, *pid, Backend::Desktop);
+    // The child goes in first: a query seeing Playing with an empty slot takes
+    // it for a reconnected session, finds no session file and turns Idle.
+    if (adopt_child(config, cells, request.generation, *pid, Backend::Desktop))
+        set_status(cells, request.generation, PlayerStatus::playing(request.name));
     return true;
 }
 

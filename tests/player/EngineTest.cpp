@@ -183,6 +183,23 @@ TEST_F(EngineTest, PipesTheSoundIntoAplay) {
     EXPECT_EQ(framebuffer_size(), kFrameBytes);
 }
 
+TEST_F(EngineTest, PrefersTheBundledFfmpegNextToTheScript) {
+    std::filesystem::create_directory(dir.file("app"));
+    std::filesystem::copy_file(test::source_dir() + "/bin/play_stream.sh",
+                               dir.file("app/play_stream.sh"));
+    test::write_script(dir.file("app/ffmpeg"),
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("bundled.args") + "'\n");
+    auto engine =
+        spawn_process({"sh", dir.file("app/play_stream.sh"), "http://127.0.0.1:1/a.m3u8", ""},
+                      {ProcessGroup::New, ChildOutput::Discard});
+    ASSERT_TRUE(engine);
+    auto exit = wait_process(*engine);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->to_string(), "exit status: 1");
+    auto args = test::read_file_or_empty(dir.file("bundled.args"));
+    EXPECT_NE(args.find("\n-i\nhttp://127.0.0.1:1/a.m3u8\n"), std::string::npos) << args;
+}
+
 // On a machine without a framebuffer the engine must not create a plain file
 // in the device's place. /dev is this case's own tmpfs with only the null device.
 TEST_F(EngineTest, RefusesToRunWithoutAFramebufferDevice) {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,16 +132,18 @@ TEST(InputEndToEnd, PipeCommandsReachTheLoopInOrderAndMenuExits) {
 // Figures for docs/performance.md; run by hand in an optimised build:
 //   tests/support/sandbox.sh <build>/tests/input/input_end_to_end_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*Measure*'
-double cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(content.substr(content.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i)
-        fields >> skip;
-    double utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+// CPU time in seconds of the process's threads, from the scheduler's
+// nanosecond counters: {main thread, all other threads}.
+std::pair<double, double> cpu_seconds(pid_t pid) {
+    std::pair<double, double> total{0, 0};
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& entry : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        double ns = 0;
+        schedstat >> ns;
+        (entry.path().filename() == std::to_string(pid) ? total.first : total.second) += ns / 1e9;
+    }
+    return total;
 }
 
 TEST(InputEndToEnd, DISABLED_MeasureIdleCpuAndCommandLatency) {
@@ -151,10 +153,11 @@ TEST(InputEndToEnd, DISABLED_MeasureIdleCpuAndCommandLatency) {
     ASSERT_TRUE(app.wait_for_line("[Input] Opened input device: /dev/input/event2"));
     ASSERT_TRUE(test::send_command("w\n"));
     ASSERT_TRUE(app.wait_for_line("[Main] Received action: Up"));
-    double before = cpu_seconds(app.pid());
+    auto before = cpu_seconds(app.pid());
     std::this_thread::sleep_for(10s);
-    double idle = cpu_seconds(app.pid()) - before;
-    std::cout << "idle CPU over 10 s: " << idle << " s (" << idle * 10 << " %)\n";
+    auto after = cpu_seconds(app.pid());
+    std::cout << "idle CPU over 10 s: main thread " << (after.first - before.first) * 1000
+              << " ms, reader threads " << (after.second - before.second) * 1000 << " ms\n";
 
     std::vector<double> latencies_ms;
     for (int i = 0; i < 100; ++i) {
@@ -166,7 +169,9 @@ TEST(InputEndToEnd, DISABLED_MeasureIdleCpuAndCommandLatency) {
         latencies_ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        std::this_thread::sleep_for(60ms); // let the reader re-open the pipe
+        // Let the reader re-open the pipe; vary the gap so writes fall at
+        // every phase of the 16 ms frame.
+        std::this_thread::sleep_for(60ms + std::chrono::milliseconds(i * 7 % 17));
     }
     std::sort(latencies_ms.begin(), latencies_ms.end());
     std::cout << "FIFO write to [Main] Received action: median " << latencies_ms[50] << " ms, p90 "

@@ -50,22 +50,10 @@ void Player::start_stream(std::string name, std::string url, std::string fallbac
     stop_playback();
     remove_quietly(m_config.radio_marker);
     { std::lock_guard lock(m_start_lock); }
-    {
-        std::lock_guard lock(m_cells->status.mutex);
-        m_cells->status.value = PlayerStatus::connecting(name);
-    }
-    {
-        std::lock_guard lock(m_station.mutex);
-        m_station.value = name;
-    }
-    {
-        std::lock_guard lock(m_frequency.mutex);
-        m_frequency.value = frequency;
-    }
-    {
-        std::lock_guard lock(m_start_time.mutex);
-        m_start_time.value = std::chrono::steady_clock::now();
-    }
+    m_cells->status.set(PlayerStatus::connecting(name));
+    m_station.set(name);
+    m_frequency.set(frequency);
+    m_start_time.set(std::chrono::steady_clock::now());
     LaunchRequest request{std::move(name), std::move(url), std::move(fallback_url),
                           std::move(frequency), m_cells->generation.load()};
     try {
@@ -118,16 +106,9 @@ void Player::stop_playback() {
     end_session_process();
     kill_strays();
     remove_quietly(m_config.playing_marker);
-    {
-        std::lock_guard lock(m_cells->status.mutex);
-        m_cells->status.value = PlayerStatus::idle();
-    }
-    {
-        std::lock_guard lock(m_station.mutex);
-        m_station.value.reset();
-    }
-    std::lock_guard lock(m_start_time.mutex);
-    m_start_time.value.reset();
+    m_cells->status.set(PlayerStatus::idle());
+    m_station.set(std::nullopt);
+    m_start_time.set(std::nullopt);
 }
 
 void Player::end_child() {
@@ -176,18 +157,15 @@ void Player::kill_strays() {
 }
 
 std::optional<std::string> Player::current_station() {
-    std::lock_guard lock(m_station.mutex);
-    return m_station.value;
+    return m_station.get();
 }
 
 std::string Player::current_frequency() {
-    std::lock_guard lock(m_frequency.mutex);
-    return m_frequency.value;
+    return m_frequency.get();
 }
 
 std::optional<std::chrono::steady_clock::time_point> Player::stream_start_time() {
-    std::lock_guard lock(m_start_time.mutex);
-    return m_start_time.value;
+    return m_start_time.get();
 }
 
 } // namespace vavu

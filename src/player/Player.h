@@ -34,6 +34,15 @@ struct ChildProcess {
 template <typename T> struct LockedCell {
     std::mutex mutex;
     T value{};
+
+    void set(T new_value) {
+        std::lock_guard lock(mutex);
+        value = std::move(new_value);
+    }
+    T get() {
+        std::lock_guard lock(mutex);
+        return value;
+    }
 };
 
 // The cells a launcher thread writes. `generation` is bumped (under the child

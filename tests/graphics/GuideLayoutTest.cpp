@@ -208,3 +208,41 @@ TEST(GuideBrick, GeometryAt1024x768) {
 
 } // namespace
 } // namespace vavu
+
+namespace vavu {
+namespace {
+
+TEST_F(Guide, WideShortLabelDropsToTwelvePixels) {
+    // A label too wide for 14 px that still fits the swatch at 12 px.
+    std::string label;
+    for (const char* candidate : {"VTV5 HD", "THVL1 HD", "HTV9 HDTV", "VTV10 HD", "HTVC PHIM"}) {
+        const int w14 = r.text_width(candidate, 14);
+        if (w14 >= 75 && r.text_width(candidate, 12) <= 76) {
+            label = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(label.empty());
+    s.catalog[1].short_name = label;
+    render();
+    const int x = 26 + std::max((80 - r.text_width(label, 12)) / 2, 2);
+    EXPECT_TRUE(test::shows_text(r, label, x, 168 + 25, kWhite, 12, 0xFF000002));
+    EXPECT_FALSE(test::shows_text(r, label, 26 + std::max((80 - r.text_width(label, 14)) / 2, 2),
+                                  168 + 25, kWhite, 14, 0xFF000002));
+}
+
+TEST_F(Guide, PanelTitleIsCutWithoutDots) {
+    s.catalog[0].name = std::string(80, 'W');
+    render();
+    const int x0 = 693 + 42, span = 1280 - 693 - 74;
+    std::string title = "📺 " + s.catalog[0].name;
+    title.resize(r.fitting_length(title, 14, span - 20));
+    EXPECT_LE(r.text_width(title, 14), span - 20);
+    const int w = r.text_width(title, 14);
+    EXPECT_TRUE(test::shows_text(r, title, x0 + (span - w) / 2, 190, kWhite, 14, kBlack));
+    const test::Box box = test::ink_box(r.back_buffer(), kBlack, x0 + 2, 186, x0 + span - 2, 212);
+    EXPECT_LT(box.right, x0 + (span - w) / 2 + w + 2); // nothing after the last W
+}
+
+} // namespace
+} // namespace vavu

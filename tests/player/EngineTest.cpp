@@ -14,6 +14,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <utility>
+#include <vector>
 
 namespace vavu {
 namespace {
@@ -183,21 +185,64 @@ TEST_F(EngineTest, PipesTheSoundIntoAplay) {
     EXPECT_EQ(framebuffer_size(), kFrameBytes);
 }
 
-TEST_F(EngineTest, PrefersTheBundledFfmpegNextToTheScript) {
-    std::filesystem::create_directory(dir.file("app"));
-    std::filesystem::copy_file(test::source_dir() + "/bin/play_stream.sh",
-                               dir.file("app/play_stream.sh"));
-    test::write_script(dir.file("app/ffmpeg"),
-                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir.file("bundled.args") + "'\n");
-    auto engine =
-        spawn_process({"sh", dir.file("app/play_stream.sh"), "http://127.0.0.1:1/a.m3u8", ""},
-                      {ProcessGroup::New, ChildOutput::Discard});
-    ASSERT_TRUE(engine);
-    auto exit = wait_process(*engine);
-    ASSERT_TRUE(exit);
-    EXPECT_EQ(exit->to_string(), "exit status: 1");
-    auto args = test::read_file_or_empty(dir.file("bundled.args"));
+// A copy of the engine with a stand-in ffmpeg beside it that records its
+// arguments, one per line, and fails.
+class BundledEngineTest : public EngineTest {
+  protected:
+    std::string run_bundled() {
+        std::filesystem::create_directories(dir.file("app"));
+        std::filesystem::copy_file(test::source_dir() + "/bin/play_stream.sh",
+                                   dir.file("app/play_stream.sh"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        test::write_script(dir.file("app/ffmpeg"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                       dir.file("bundled.args") + "'\n");
+        auto engine =
+            spawn_process({"sh", dir.file("app/play_stream.sh"), "http://127.0.0.1:1/a.m3u8", ""},
+                          {ProcessGroup::New, ChildOutput::Discard});
+        if (!engine)
+            return "";
+        auto exit = wait_process(*engine);
+        EXPECT_TRUE(exit && exit->to_string() == "exit status: 1");
+        return test::read_file_or_empty(dir.file("bundled.args"));
+    }
+};
+
+TEST_F(BundledEngineTest, PrefersTheBundledFfmpegNextToTheScript) {
+    auto args = run_bundled();
     EXPECT_NE(args.find("\n-i\nhttp://127.0.0.1:1/a.m3u8\n"), std::string::npos) << args;
+}
+
+TEST_F(BundledEngineTest, FitsTheVideoToThePanelFromSysfs) {
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> sysfs;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {{},
+         "scale=1280:720:force_original_aspect_ratio=decrease:flags=fast_bilinear,"
+         "pad=1280:720:(ow-iw)/2:(oh-ih)/2,format=bgra"},
+        {{{"modes", "U:1024x768p-60\n"}, {"bits_per_pixel", "32\n"}, {"stride", "4096\n"}},
+         "scale=1024:768:force_original_aspect_ratio=decrease:flags=fast_bilinear,"
+         "pad=1024:768:(ow-iw)/2:(oh-ih)/2,format=bgra"},
+        // A double-buffered virtual screen holds two pages of the panel.
+        {{{"virtual_size", "1280,1440\n"}},
+         "scale=1280:720:force_original_aspect_ratio=decrease:flags=fast_bilinear,"
+         "pad=1280:720:(ow-iw)/2:(oh-ih)/2,format=bgra"},
+        {{{"virtual_size", "1024,768\n"}, {"bits_per_pixel", "16\n"}, {"stride", "2560\n"}},
+         "scale=1024:768:force_original_aspect_ratio=decrease:flags=fast_bilinear,"
+         "pad=1024:768:(ow-iw)/2:(oh-ih)/2,format=rgb565le,pad=1280:768:0:0"},
+        {{{"modes", "garbage\n"}, {"virtual_size", "x,y\n"}},
+         "scale=1280:720:force_original_aspect_ratio=decrease:flags=fast_bilinear,"
+         "pad=1280:720:(ow-iw)/2:(oh-ih)/2,format=bgra"},
+    };
+    for (auto const& c : cases) {
+        std::filesystem::remove_all(dir.file("sys"));
+        std::filesystem::create_directory(dir.file("sys"));
+        for (auto [name, value] : c.sysfs)
+            test::write_file(dir.file("sys/") + name, value);
+        auto args = run_bundled();
+        EXPECT_NE(args.find(std::string("\n-vf\n") + c.filter + "\n"), std::string::npos) << args;
+    }
 }
 
 // On a machine without a framebuffer the engine must not create a plain file

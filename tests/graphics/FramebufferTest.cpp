@@ -1,5 +1,7 @@
 #include "graphics/Framebuffer.h"
 
+#include "support/TestSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -229,6 +231,48 @@ TEST(Framebuffer, ReleaseUnmapsAndCloses) {
     }
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "unmap 64"), 1);
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "close"), 1);
+}
+
+// The real device calls, on paths that exist on every machine.
+TEST(SystemFramebuffer, MissingDeviceAndPlainFileFallBack) {
+    test::TempDir dir;
+    FramebufferConfig config;
+    config.device_path = dir.file("fb0");
+    testing::internal::CaptureStdout();
+    Framebuffer missing = Framebuffer::open(config);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStdout(),
+        "[Framebuffer] Notice: Could not open " + config.device_path +
+            " (No such file or directory (os error 2)). Initializing Desktop Simulator mode.\n");
+    EXPECT_TRUE(missing.is_simulator());
+    EXPECT_FALSE(test::file_exists(config.device_path)); // opening creates nothing
+    // A plain file answers no screen-info query: zeroed records, nothing to map.
+    test::write_file(config.device_path, std::string(64, '\0'));
+    testing::internal::CaptureStdout();
+    Framebuffer plain = Framebuffer::open(config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Framebuffer] Warning: mmap " +
+                                                          config.device_path +
+                                                          " failed. Running in emulator mode.\n");
+    EXPECT_TRUE(plain.is_simulator());
+    EXPECT_EQ(plain.width(), 1280u);
+    EXPECT_EQ(plain.height(), 720u);
+}
+
+TEST(SystemFramebuffer, ResetPanRunsTheShellAndIgnoresFailure) {
+    test::TempDir dir;
+    FramebufferConfig config;
+    config.simulator = SimulatorRequest::Forced;
+    config.pan_reset_command = "echo '0,0' > " + dir.file("pan") + " 2>/dev/null || true";
+    testing::internal::CaptureStdout();
+    Framebuffer fb = Framebuffer::open(config);
+    testing::internal::GetCapturedStdout();
+    fb.reset_pan();
+    EXPECT_EQ(test::read_file_or_empty(dir.file("pan")), "0,0\n");
+    config.pan_reset_command = "exit 3";
+    testing::internal::CaptureStdout();
+    Framebuffer failing = Framebuffer::open(config);
+    testing::internal::GetCapturedStdout();
+    failing.reset_pan(); // nothing to report, nothing thrown
 }
 
 } // namespace

@@ -24,6 +24,25 @@ void log_simulator_notice(const std::string& path, const std::string& reason) {
              "). Initializing Desktop Simulator mode.");
 }
 
+struct ScreenInfo {
+    fb_var_screeninfo var{};
+    fb_fix_screeninfo fix{};
+};
+
+// Both queries (a failed one leaves its record zeroed), then undoes any pan
+// offset another program left behind, e.g. a double-buffering player.
+ScreenInfo query_screen(FramebufferDevice& device) {
+    ScreenInfo info;
+    device.query_var(info.var);
+    device.query_fix(info.fix);
+    if (info.var.xoffset != 0 || info.var.yoffset != 0) {
+        info.var.xoffset = 0;
+        info.var.yoffset = 0;
+        device.pan(info.var);
+    }
+    return info;
+}
+
 } // namespace
 
 Framebuffer::Framebuffer(std::uint32_t width, std::uint32_t height, std::string pan_reset_command)
@@ -59,20 +78,13 @@ Framebuffer Framebuffer::open(const FramebufferConfig& config,
         log_simulator_notice(config.device_path, opened.error());
         return fb;
     }
-    fb_var_screeninfo var{};
-    fb_fix_screeninfo fix{};
-    device->query_var(var);
-    device->query_fix(fix);
-    if (var.xoffset != 0 || var.yoffset != 0) {
-        var.xoffset = 0;
-        var.yoffset = 0;
-        device->pan(var);
-    }
-    if (var.xres != 0 && var.yres != 0) {
-        fb.m_width = var.xres;
-        fb.m_height = var.yres;
+    const ScreenInfo info = query_screen(*device);
+    if (info.var.xres != 0 && info.var.yres != 0) {
+        fb.m_width = info.var.xres;
+        fb.m_height = info.var.yres;
     }
     fb.m_stride = size_t(fb.m_width) * 4;
+    const fb_fix_screeninfo& fix = info.fix;
     void* map = fix.smem_len != 0 ? device->map(fix.smem_len) : nullptr;
     if (map == nullptr) {
         log_line("[Framebuffer] Warning: mmap " + config.device_path +
@@ -96,7 +108,7 @@ void Framebuffer::present(const Bitmap& back_buffer) {
         return;
     const size_t row_bytes = size_t(std::min(m_width, back_buffer.width)) * 4;
     const size_t source_stride = size_t(back_buffer.width) * 4;
-    if (row_bytes == 0 || m_stride < row_bytes)
+    if (row_bytes == 0)
         return;
     // Rows that lie wholly inside the mapping; a device reporting a mapping
     // shorter than height × stride gets the rows that fit and no more.

@@ -3,7 +3,7 @@
 # everything is present nothing is fetched, so it also works offline.
 set -eu
 
-PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev
+PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux unicode-data libfaketime python3 valgrind"

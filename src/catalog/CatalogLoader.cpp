@@ -28,7 +28,6 @@ Result<ChannelCatalog> read_catalog(const std::string& path) {
 
 } // namespace
 
-
 LoadedCatalog load_catalog(const CatalogSources& sources) {
     std::string path = choose_path(sources);
     if (auto catalog = read_catalog(path)) {

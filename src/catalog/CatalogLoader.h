@@ -1,9 +1,8 @@
 #pragma once
 
-#include "base/TextFile.h"
-
 #include "assets/Embedded.h"
 #include "base/Result.h"
+#include "base/TextFile.h"
 #include "catalog/ChannelCatalog.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "catalog/JsonDiagnosis.h"
 #include "catalog/JsonText.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <rapidjson/reader.h>
@@ -203,7 +204,7 @@ bool Mapper::RawNumber(const char*, rapidjson::SizeType, bool) {
         return !m_error;
     const Number number = classify_number(digits);
     if (number.kind == NumberKind::OutOfRange)
-        return fail("number out of range", end);
+        return fail("number out of range", start + std::min(end - start, number.read));
     if (!store_number(*slot, number))
         return false;
     finish_token(LastToken::Value);
@@ -352,13 +353,14 @@ namespace {
 // RapidJSON refuses numbers beyond the double range outright, even inside
 // values that are only skipped, where serde accepts them. Such a number is
 // overwritten in a private copy with an equally long harmless one
-// ("0.000..."), and the text is read again; the mapper takes every number's
+// ("0e000..."), and the text is read again; the mapper takes every number's
 // digits and all positions from the original text, so nothing else changes.
 constexpr int max_number_rewrites = 32;
 
 void defuse_number(std::string& copy, size_t start) {
     const size_t end = number_end(copy, start);
-    copy.replace(start, end - start, "0." + std::string(end - start - 2, '0'));
+    // An exponent form, so that a following "." or "e" cannot extend it.
+    copy.replace(start, end - start, "0e" + std::string(end - start - 2, '0'));
 }
 
 } // namespace

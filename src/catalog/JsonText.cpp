@@ -107,8 +107,9 @@ Number read_exponent(NumberCursor& c, bool positive, std::uint64_t significand, 
     for (; c.digit(); ++c.at) {
         const auto d = static_cast<std::int32_t>(c.value());
         if (overflows<std::int32_t>(exp, d, INT32_MAX)) {
+            // serde gives up right after the digit that overflows.
             if (significand != 0 && positive_exp)
-                return {NumberKind::OutOfRange};
+                return {NumberKind::OutOfRange, 0, 0, c.at + 1};
             return {NumberKind::Float, 0, positive ? 0.0 : -0.0};
         }
         exp = exp * 10 + d;

@@ -56,6 +56,9 @@ struct Number {
     NumberKind kind;
     std::uint64_t magnitude = 0; // Unsigned / Negative
     double value = 0;            // Float
+    // OutOfRange: how many characters serde read before giving up (the whole
+    // number unless the exponent itself overflowed).
+    size_t read = std::string_view::npos;
 };
 
 // `digits` must be a well-formed JSON number.

@@ -202,6 +202,11 @@ const std::vector<ErrorCase> list_errors = {
     {"[\"a\",]", "trailing comma at line 1 column 6"},
     {"[\"a\"] [\"b\"]", "trailing characters at line 1 column 7"},
     {"[null]", "invalid type: null, expected a string at line 1 column 5"},
+    // Numbers beyond the double range, and exponents beyond 32 bits.
+    {"[0e7777777777e+7]",
+     "invalid type: floating point `0`, expected a string at line 1 column 13"},
+    {"[1e7777777777]", "number out of range at line 1 column 13"},
+    {"[1e309]", "number out of range at line 1 column 6"},
 };
 
 TEST(JsonMapping, ReadsListsOfStrings) {

@@ -118,16 +118,19 @@ watch_progress() {
 
 # Runs the decoder for URL $1 with the audio going to format $2, target $3.
 # The decoder writes its own PID just before it becomes ffmpeg, so the file
-# always names the live decoder. Video frames overwrite the framebuffer from
-# its first byte (-update 1 reopens the target for every frame). The progress
-# report goes to standard output, which the caller pipes into watch_progress.
+# always names the live decoder. The tee output lets a stream without sound
+# (or without picture) play: a branch whose stream is missing is dropped.
+# Video frames overwrite the framebuffer from its first byte (update=1
+# reopens the target for every frame). The progress report goes to standard
+# output, which the caller pipes into watch_progress.
 run_decoder() {
     sh -c 'echo $$ >"$0" && exec "$@"' "$PID_FILE" \
         "$FFMPEG" -nostdin -hide_banner -loglevel error -re \
         -progress pipe:1 -stats_period 0.2 \
         -i "$1" \
-        -map 0:v:0 -vf "$(video_filter)" -c:v rawvideo -f image2 -update 1 -y "$FB_DEVICE" \
-        -map 0:a:0 -ac "$AUDIO_CHANNELS" -ar "$AUDIO_RATE" -c:a pcm_s16le -f "$2" "$3"
+        -map '0:v:0?' -vf "$(video_filter)" -c:v rawvideo \
+        -map '0:a:0?' -ac "$AUDIO_CHANNELS" -ar "$AUDIO_RATE" -c:a pcm_s16le \
+        -f tee "[f=image2:update=1:select=v:onfail=ignore]$FB_DEVICE|[f=$2:select=a:onfail=ignore]$3"
 }
 
 # Plays URL $1 until the stream ends. Succeeds when a frame was shown.

@@ -50,38 +50,21 @@ class EngineTest : public testing::Test {
         ASSERT_TRUE(server->ok());
     }
 
-    bool make_stream() {
-        auto run = run_captured({"ffmpeg",
-                                 "-hide_banner",
-                                 "-loglevel",
-                                 "error",
-                                 "-f",
-                                 "lavfi",
-                                 "-i",
-                                 "testsrc=size=320x240:rate=25",
-                                 "-f",
-                                 "lavfi",
-                                 "-i",
-                                 "sine=frequency=440:sample_rate=48000",
-                                 "-t",
-                                 "2",
-                                 "-c:v",
-                                 "libx264",
-                                 "-preset",
-                                 "ultrafast",
-                                 "-g",
-                                 "25",
-                                 "-c:a",
-                                 "aac",
-                                 "-f",
-                                 "hls",
-                                 "-hls_time",
-                                 "1",
-                                 "-hls_list_size",
-                                 "0",
-                                 "-hls_playlist_type",
-                                 "vod",
-                                 dir.file("stream.m3u8")});
+    enum class Sound { With, Without };
+
+    // Two seconds of test picture (and a tone) as HLS with 1 s segments.
+    bool make_stream(const std::string& playlist = "stream.m3u8", Sound sound = Sound::With) {
+        std::vector<std::string> argv = {
+            "ffmpeg", "-hide_banner", "-loglevel", "error",
+            "-f",     "lavfi",        "-i",        "testsrc=size=320x240:rate=25"};
+        if (sound == Sound::With)
+            argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+                                     "-c:a", "aac"});
+        argv.insert(argv.end(),
+                    {"-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-f", "hls",
+                     "-hls_time", "1", "-hls_list_size", "0", "-hls_playlist_type", "vod",
+                     "-hls_segment_filename", dir.file(playlist + "%d.ts"), dir.file(playlist)});
+        auto run = run_captured(argv);
         return run && run->status.success();
     }
 
@@ -258,6 +241,17 @@ TEST_F(EngineTest, RefusesToRunWithoutAFramebufferDevice) {
     EXPECT_EQ(exit->to_string(), "exit status: 1");
     EXPECT_FALSE(file_exists("/dev/fb0"));
     EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(EngineTest, PlaysAStreamWithoutSound) {
+    ASSERT_TRUE(make_stream("silent.m3u8", Sound::Without));
+    pid_t engine = start_engine(server->url("/silent.m3u8"), "");
+    ASSERT_GT(engine, 0);
+    auto exit = wait_process(engine);
+    ASSERT_TRUE(exit);
+    EXPECT_TRUE(exit->success());
+    EXPECT_TRUE(file_exists(kMarker));
+    EXPECT_EQ(framebuffer_size(), kFrameBytes);
 }
 
 TEST_F(EngineTest, KillingTheGroupLeavesNothingRunning) {

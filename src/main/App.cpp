@@ -1,47 +1,62 @@
 #include "main/App.h"
 
 #include "base/Log.h"
-#include "input/Action.h"
+#include "catalog/CatalogLoader.h"
+#include "catalog/FavoritesStore.h"
+#include "graphics/Framebuffer.h"
+#include "graphics/Renderer.h"
 #include "input/InputMode.h"
 #include "main/DeviceModel.h"
-#include "main/FramePacer.h"
-
-#include <chrono>
+#include "main/RealPorts.h"
+#include "main/Shell.h"
+#include "player/AudioControl.h"
+#include "player/Player.h"
+#include "player/SessionRestore.h"
 
 namespace vavu {
 
 namespace {
 
-void print_banner()
-{
+void print_banner() {
     log_line("==================================================");
     log_line("=== Starting VA-VU Vietnam & Global Live Player ===");
     log_line("==================================================");
 }
 
+Framebuffer open_display(bool is_brick, bool simulator_forced) {
+    FramebufferConfig config;
+    config.model = is_brick ? DeviceModel::Brick : DeviceModel::SmartPro;
+    config.simulator = simulator_forced ? SimulatorRequest::Forced : SimulatorRequest::Auto;
+    return Framebuffer::open(config);
+}
+
 } // namespace
 
-int run_app()
-{
+int run_app() {
     print_banner();
     bool is_brick = detect_is_brick();
-    (void)is_brick;
     bool simulator_forced = simulator_forced_by_environment();
+    Framebuffer framebuffer = open_display(is_brick, simulator_forced);
+    Renderer renderer(framebuffer.width(), framebuffer.height());
+
     auto [action_sender, actions] = ActionQueue::create();
-    start_input_threads(action_sender,
-                        choose_input_mode(simulator_forced ? SimulatorForced::Yes : SimulatorForced::No));
-    for (;;) {
-        auto t0 = std::chrono::steady_clock::now();
-        while (auto action = actions.try_receive())
-        {
-            log_line("[Main] Received action: " + std::string(action_name(*action)));
-            if (*action == Action::Exit) {
-                log_line("[Main] Clean exit (not playing).");
-                exit_now(0);
-            }
-        }
-        sleep_monotonic(frame_sleep_for(std::chrono::steady_clock::now() - t0));
-    }
+    start_input_threads(action_sender, choose_input_mode(simulator_forced ? SimulatorForced::Yes
+                                                                          : SimulatorForced::No));
+
+    PlayerConfig player_config;
+    Player player(player_config, restore_session(player_config));
+    AudioControl audio(read_system_volume());
+
+    LoadedCatalog catalog = load_catalog();
+    FavoritesSet favorites = load_favorites();
+
+    PlayerPlayback playback(player, audio);
+    FramebufferDisplay display(framebuffer, renderer);
+    ThreadWorkers workers;
+    RealSystem system;
+    Shell shell({playback, display, workers, system}, std::move(catalog), std::move(favorites),
+                FavoritesLocation{}, std::move(actions));
+    shell.run_forever();
 }
 
 } // namespace vavu

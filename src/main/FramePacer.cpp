@@ -5,18 +5,16 @@
 
 namespace vavu {
 
-std::chrono::nanoseconds frame_sleep_for(std::chrono::nanoseconds elapsed)
-{
+std::chrono::nanoseconds frame_sleep_for(std::chrono::nanoseconds elapsed) {
     if (elapsed >= kFrameBudget)
         return std::chrono::nanoseconds::zero();
     return kFrameBudget - elapsed;
 }
 
-void sleep_monotonic(std::chrono::nanoseconds duration)
-{
+void sleep_monotonic(std::chrono::nanoseconds duration) {
     if (duration <= std::chrono::nanoseconds::zero())
         return;
-    timespec deadline {};
+    timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     auto total = deadline.tv_nsec + duration.count();
     deadline.tv_sec += static_cast<time_t>(total / 1'000'000'000);

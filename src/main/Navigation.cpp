@@ -6,8 +6,7 @@ namespace vavu {
 
 namespace {
 
-GuidePosition move_selection(GuidePosition p, Action action, size_t length)
-{
+GuidePosition move_selection(GuidePosition p, Action action, size_t length) {
     if (length == 0)
         return p;
     switch (action) {
@@ -32,8 +31,7 @@ GuidePosition move_selection(GuidePosition p, Action action, size_t length)
     return p;
 }
 
-GuidePosition move_category(GuidePosition p, Action action, size_t count)
-{
+GuidePosition move_category(GuidePosition p, Action action, size_t count) {
     if (count == 0)
         return p;
     p.selection = 0;
@@ -47,20 +45,17 @@ GuidePosition move_category(GuidePosition p, Action action, size_t count)
 } // namespace
 
 GuidePosition navigate(GuidePosition position, Action action, size_t view_length,
-                       size_t category_count)
-{
+                       size_t category_count) {
     if (action == Action::PrevCategory || action == Action::NextCategory)
         return move_category(position, action, category_count);
     return move_selection(position, action, view_length);
 }
 
-size_t clamp_category(size_t category, size_t category_count)
-{
+size_t clamp_category(size_t category, size_t category_count) {
     return category < category_count ? category : 0;
 }
 
-size_t clamp_selection(size_t selection, size_t view_length)
-{
+size_t clamp_selection(size_t selection, size_t view_length) {
     if (view_length > 0 && selection >= view_length)
         return view_length - 1;
     return selection;

@@ -7,16 +7,18 @@
 namespace vavu {
 
 namespace {
-constexpr std::array<std::string_view, SleepTimer::kChoiceCount> kLabels = {"Tắt", "15m", "30m", "45m", "60m"};
+constexpr std::array<std::string_view, SleepTimer::kChoiceCount> kLabels = {"Tắt", "15m", "30m",
+                                                                            "45m", "60m"};
 constexpr std::array<std::chrono::seconds, SleepTimer::kChoiceCount> kDurations = {
     std::chrono::seconds(0), std::chrono::seconds(900), std::chrono::seconds(1800),
     std::chrono::seconds(2700), std::chrono::seconds(3600)};
 } // namespace
 
-std::string_view SleepTimer::label(size_t choice) { return kLabels[choice % kChoiceCount]; }
+std::string_view SleepTimer::label(size_t choice) {
+    return kLabels[choice % kChoiceCount];
+}
 
-void SleepTimer::step(Clock::time_point now)
-{
+void SleepTimer::step(Clock::time_point now) {
     m_choice = (m_choice + 1) % kChoiceCount;
     if (m_choice == 0)
         m_deadline.reset();
@@ -25,8 +27,7 @@ void SleepTimer::step(Clock::time_point now)
     log_line("[SleepTimer] Sleep timer set to: " + std::string(label(m_choice)));
 }
 
-SleepTimer::Check SleepTimer::check(Clock::time_point now)
-{
+SleepTimer::Check SleepTimer::check(Clock::time_point now) {
     m_remaining_seconds = 0;
     if (!m_deadline)
         return Check::Idle;

@@ -10,7 +10,7 @@ namespace vavu {
 // The sleep timer: off, or a count-down after which playback stops. Lives in
 // memory only; every start of the program begins with it off.
 class SleepTimer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr size_t kChoiceCount = 5;
@@ -30,7 +30,7 @@ public:
     // Whole seconds left as of the last check, fractions dropped.
     std::uint64_t remaining_seconds() const { return m_remaining_seconds; }
 
-private:
+  private:
     size_t m_choice = 0;
     std::optional<Clock::time_point> m_deadline;
     std::uint64_t m_remaining_seconds = 0;

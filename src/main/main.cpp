@@ -1,3 +1,5 @@
 #include "main/App.h"
 
-int main() { return vavu::run_app(); }
+int main() {
+    return vavu::run_app();
+}

@@ -8,25 +8,23 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = SleepTimer::Clock;
 
-TEST(SleepTimer, FivePressesCycleBackToOff)
-{
+TEST(SleepTimer, FivePressesCycleBackToOff) {
     SleepTimer timer;
-    auto t = Clock::time_point {} + 1h;
+    auto t = Clock::time_point{} + 1h;
     std::vector<std::string_view> labels;
     for (int i = 0; i < 5; ++i) {
         timer.step(t);
         labels.push_back(SleepTimer::label(timer.choice()));
     }
-    EXPECT_EQ(labels, (std::vector<std::string_view> {"15m", "30m", "45m", "60m", "Tắt"}));
+    EXPECT_EQ(labels, (std::vector<std::string_view>{"15m", "30m", "45m", "60m", "Tắt"}));
     EXPECT_FALSE(timer.active());
     EXPECT_EQ(timer.check(t + 10h), SleepTimer::Check::Idle);
 }
 
-TEST(SleepTimer, EachPressRestartsFromTheFullDuration)
-{
+TEST(SleepTimer, EachPressRestartsFromTheFullDuration) {
     SleepTimer timer;
-    auto t = Clock::time_point {} + 1h;
-    timer.step(t);        // 15m
+    auto t = Clock::time_point{} + 1h;
+    timer.step(t);         // 15m
     timer.step(t + 10min); // 30m, from the second press
     EXPECT_EQ(timer.check(t + 10min + 30min - 1s), SleepTimer::Check::Running);
     EXPECT_EQ(timer.remaining_seconds(), 1u);
@@ -35,10 +33,9 @@ TEST(SleepTimer, EachPressRestartsFromTheFullDuration)
     EXPECT_FALSE(timer.active());
 }
 
-TEST(SleepTimer, RemainingSecondsDropFractions)
-{
+TEST(SleepTimer, RemainingSecondsDropFractions) {
     SleepTimer timer;
-    auto t = Clock::time_point {} + 1h;
+    auto t = Clock::time_point{} + 1h;
     timer.step(t);
     auto deadline = t + 900s;
     timer.check(deadline - 1500ms);

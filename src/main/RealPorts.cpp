@@ -1,0 +1,85 @@
+#include "main/RealPorts.h"
+
+#include "base/Log.h"
+#include "graphics/Screens.h"
+#include "main/FramePacer.h"
+#include "ota/PackageInstaller.h"
+#include "ota/UpdateCheck.h"
+#include "player/PlayerConfig.h"
+
+#include <functional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+
+namespace vavu {
+
+namespace {
+
+void spawn_detached(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error&) {
+        fatal("failed to spawn thread");
+    }
+}
+
+// Claims a one-of-a-kind slot; false when it is taken.
+bool claim(std::atomic<bool>& running) {
+    bool expected = false;
+    return running.compare_exchange_strong(expected, true);
+}
+
+} // namespace
+
+void PlayerPlayback::start_stream(const Channel& channel) {
+    m_player.start_stream(channel.name, channel.stream_url, channel.fallback_url,
+                          channel.frequency);
+}
+
+void FramebufferDisplay::draw_frame(const FrameInputs& inputs) {
+    render_frame(m_renderer, inputs);
+    m_framebuffer.present(m_renderer.back_buffer());
+}
+
+void FramebufferDisplay::draw_connecting_page(std::string_view channel_name,
+                                              std::uint32_t pass_counter) {
+    render_connecting_page(m_renderer, channel_name, pass_counter);
+    m_framebuffer.present(m_renderer.back_buffer());
+}
+
+bool ThreadWorkers::start_update_check(UpdateEventSender sender, std::string catalog_path) {
+    if (!claim(*m_check_running))
+        return false;
+    spawn_detached([sender = std::move(sender), path = std::move(catalog_path),
+                    running = m_check_running]() mutable {
+        run_update_check(std::move(sender), std::move(path));
+        running->store(false);
+    });
+    return true;
+}
+
+bool ThreadWorkers::start_update_install(std::string download_url) {
+    if (!claim(*m_install_running))
+        return false;
+    spawn_detached([url = std::move(download_url), running = m_install_running]() mutable {
+        run_update_install(std::move(url));
+        running->store(false);
+    });
+    return true;
+}
+
+void RealSystem::sleep_for(std::chrono::nanoseconds duration) {
+    sleep_monotonic(duration);
+}
+
+bool RealSystem::stream_marker_exists() {
+    struct stat st {};
+    return stat(kPlayingMarkerPath, &st) == 0;
+}
+
+void RealSystem::exit_process(int status) {
+    exit_now(status);
+}
+
+} // namespace vavu

@@ -1,0 +1,295 @@
+// The whole program as a user meets it: the real va-vu binary in a private
+// namespace, driven through its command pipe, with a fixture stream engine.
+#include "support/RunningProgram.h"
+#include "support/TestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace vavu::test {
+namespace {
+
+const char* kCatalog = R"({
+  "version": "t1",
+  "categories": [
+    {"id": "all", "name": "Tất Cả"},
+    {"id": "news", "name": "Tin"},
+    {"id": "kids", "name": "Trẻ"}
+  ],
+  "channels": [
+    {"id": "n1", "name": "News One", "category": "news", "streamUrl": "http://127.0.0.1:9/n1.m3u8"},
+    {"id": "n2", "name": "News Two", "category": "news", "streamUrl": "http://127.0.0.1:9/n2.m3u8"},
+    {"id": "k1", "name": "Kids One", "category": "kids", "streamUrl": "http://127.0.0.1:9/k1.m3u8"},
+    {"id": "k2", "name": "Kids Two", "category": "kids", "streamUrl": "http://127.0.0.1:9/k2.m3u8"},
+    {"id": "k3", "name": "Kids Three", "category": "kids", "streamUrl": "http://127.0.0.1:9/k3.m3u8"},
+    {"id": "k4", "name": "Kids Four", "category": "kids", "streamUrl": "http://127.0.0.1:9/k4.m3u8"},
+    {"id": "k5", "name": "Kids Five", "category": "kids", "streamUrl": "http://127.0.0.1:9/k5.m3u8"}
+  ]
+})";
+
+// A stand-in for the stream engine: records its URL, shows "video" after
+// ENGINE_MARKER_DELAY seconds by creating the marker, runs a decoder-like
+// child whose PID it publishes, and ends after ENGINE_LIFETIME seconds.
+const char* kEngine = R"(#!/bin/sh
+echo "$1" >> /tmp/engine_starts
+sleep "${ENGINE_MARKER_DELAY:-0.2}"
+sleep "${ENGINE_LIFETIME:-600}" &
+echo $! > /tmp/qm_tv_stream.pid
+: > /tmp/qm_tv_playing
+wait
+)";
+
+// Killed orphans are re-parented to the sandbox's first process (the test
+// itself) and linger as zombies, which still answer kill(pid, 0).
+bool process_alive(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    auto stat = read_file_or_empty("/proc/" + std::to_string(pid) + "/stat");
+    auto state = stat.rfind(") ");
+    return state != std::string::npos && stat[state + 2] != 'Z';
+}
+
+pid_t pid_from_file(const std::string& path) {
+    try {
+        return static_cast<pid_t>(std::stol(read_file_or_empty(path)));
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Waits until `predicate` holds, polling; false after `timeout`.
+template <typename F> bool eventually(F predicate, std::chrono::milliseconds timeout = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+void expect_exit_status(RunningProgram& program, int expected,
+                        std::chrono::milliseconds timeout = 10s) {
+    auto status = program.wait_exit(timeout);
+    ASSERT_TRUE(status) << "the program is still running";
+    EXPECT_EQ(status->to_string(), "exit status: " + std::to_string(expected));
+}
+
+struct ShellEndToEnd : testing::Test {
+    TempDir dir;
+    std::map<std::string, std::string> env{{"TRIMUI_SIMULATOR", "1"}};
+
+    void SetUp() override {
+        if (!in_sandbox())
+            GTEST_SKIP() << "needs the root sandbox";
+        write_file(dir.file("channels.json"), kCatalog);
+        mkdir(dir.file("bin").c_str(), 0755);
+        write_script(dir.file("bin/play_stream.sh"), kEngine);
+    }
+
+    std::unique_ptr<RunningProgram> start(std::vector<std::string> extra_argv = {}) {
+        ProgramOptions options;
+        options.working_directory = dir.path();
+        options.env = env;
+        if (!extra_argv.empty()) {
+            options.argv = std::move(extra_argv);
+            options.argv.push_back(binary_path());
+        }
+        auto program = std::make_unique<RunningProgram>(options);
+        EXPECT_TRUE(program->wait_for_line("[Catalog] Loaded 7 channels from ./channels.json"));
+        return program;
+    }
+
+    void command(const std::string& text) { ASSERT_TRUE(send_command(text + "\n")); }
+};
+
+TEST_F(ShellEndToEnd, CategoriesWrapAndConfirmPlaysTheSelectedChannel) {
+    auto va = start();
+    command("L1"); // from "all" back to the last tab, "kids"
+    command("DOWN");
+    command("A");
+    EXPECT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: Kids Two"));
+    command("B");
+    EXPECT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
+    command("R1"); // wraps to "all"
+    command("A");
+    EXPECT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: News One"));
+    command("B");
+    command("EXIT");
+    expect_exit_status(*va, 0);
+}
+
+TEST_F(ShellEndToEnd, FavouritesTabAppearsAndDisappears) {
+    auto va = start();
+    command("DOWN");
+    command("DOWN");
+    command("FAV"); // n1, n2, k1: k1 becomes a favourite
+    EXPECT_TRUE(va->wait_for_line("[Favorites] Added k1 to favorites"));
+    EXPECT_TRUE(eventually(
+        [&] { return read_file_or_empty(dir.file("favorites.json")) == "[\n  \"k1\"\n]"; }));
+    command("L1"); // the favourites tab is now last
+    command("A");
+    EXPECT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: Kids One"));
+    command("B");
+    EXPECT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
+    command("FAV");
+    EXPECT_TRUE(va->wait_for_line("[Favorites] Removed k1 from favorites"));
+    EXPECT_TRUE(eventually([&] { return read_file_or_empty(dir.file("favorites.json")) == "[]"; }));
+    command("A"); // the tab vanished: back on "all", first channel
+    EXPECT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: News One"));
+}
+
+TEST_F(ShellEndToEnd, WatchSwitchAndGoBackLeavesNothingRunning) {
+    auto va = start();
+    command("A");
+    ASSERT_TRUE(va->wait_for_line("[Main] Stream active! Yielding /dev/fb0 to FFmpeg."));
+    ASSERT_TRUE(eventually([&] { return file_exists("/tmp/qm_tv_state.json"); }));
+    command("DOWN");
+    ASSERT_TRUE(va->wait_for_line("[Main] Fast channel switch to: News Two"));
+    ASSERT_TRUE(eventually([&] { return va->count_lines("Stream active!") == 2; }));
+    pid_t decoder = pid_from_file("/tmp/qm_tv_stream.pid");
+    ASSERT_TRUE(process_alive(decoder));
+    command("B");
+    ASSERT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
+    EXPECT_EQ(va->count_lines("[Main] Exiting Fullscreen TV Video Mode..."), 1u);
+    EXPECT_TRUE(eventually([&] { return !process_alive(decoder); }));
+    EXPECT_FALSE(file_exists("/tmp/qm_tv_playing"));
+    EXPECT_FALSE(file_exists("/tmp/qm_tv_state.json"));
+    EXPECT_FALSE(file_exists("/tmp/qm_tv_stream.pid"));
+    // The guide's selection followed the switch.
+    command("A");
+    EXPECT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: News Two"));
+}
+
+TEST_F(ShellEndToEnd, ADyingStreamIsNoticedAfterTheGracePeriod) {
+    env["ENGINE_LIFETIME"] = "1";
+    auto va = start();
+    auto entered = std::chrono::steady_clock::now();
+    command("A");
+    ASSERT_TRUE(
+        va->wait_for_line("[Main] Stream stopped or lost connection. Exiting fullscreen.", 20s));
+    EXPECT_GE(std::chrono::steady_clock::now() - entered, 8s);
+    EXPECT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
+    EXPECT_EQ(va->count_lines("Exiting Fullscreen TV Video Mode..."), 0u);
+}
+
+TEST_F(ShellEndToEnd, FourQueuedDownsSwitchFourTimes) {
+    auto va = start();
+    command("L1"); // kids: five channels
+    command("A");
+    ASSERT_TRUE(va->wait_for_line("[Main] Entering Fullscreen TV Video Mode: Kids One"));
+    command("DOWN\nDOWN\nDOWN\nDOWN");
+    ASSERT_TRUE(va->wait_for_line("[Main] Fast channel switch to: Kids Five"));
+    EXPECT_EQ(va->count_lines("[Main] Fast channel switch to:"), 4u);
+    command("B");
+    EXPECT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
+}
+
+// A session left by an earlier run: an engine-like process in its own group
+// and the session file naming it.
+pid_t start_background_session() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        execlp("sleep", "sleep", "600", nullptr);
+        _exit(127);
+    }
+    write_file(
+        "/tmp/qm_tv_state.json",
+        R"({"station_id":"kids two","station_name":"Kids Two","stream_url":"http://127.0.0.1:9/k2.m3u8",)"
+        R"("frequency":"Live Stream","pid":)" +
+            std::to_string(pid) + R"(,"started_at":1})");
+    return pid;
+}
+
+TEST_F(ShellEndToEnd, BackgroundExitThenReconnectThenFullExit) {
+    pid_t engine = start_background_session();
+    {
+        auto va = start();
+        EXPECT_TRUE(
+            va->wait_for_line("[AudioPlayer] Reconnected to background playback session (PID: " +
+                              std::to_string(engine) + ", station: Kids Two)"));
+        command("MENU");
+        command("A"); // in the exit dialog: keep playing in the background
+        expect_exit_status(*va, 10);
+        EXPECT_TRUE(va->wait_for_line(
+            "[Main] Background Playback Mode selected! Audio daemon will remain active."));
+    }
+    EXPECT_TRUE(process_alive(engine));
+    EXPECT_TRUE(file_exists("/tmp/qm_tv_state.json"));
+    {
+        auto va = start();
+        EXPECT_TRUE(va->wait_for_line("[AudioPlayer] Reconnected to background playback session"));
+        command("EXIT");
+        command("EXIT"); // closes the dialog again
+        command("MENU");
+        command("B"); // full exit
+        expect_exit_status(*va, 0, 15s);
+        EXPECT_TRUE(va->wait_for_line(
+            "[Main] Full Exit selected. Stopping playback and returning to MainUI."));
+    }
+    // It is our child: reap it once killed, or the zombie still answers kill(0).
+    EXPECT_TRUE(eventually([&] { return waitpid(engine, nullptr, WNOHANG) == engine; }));
+    EXPECT_FALSE(file_exists("/tmp/qm_tv_state.json"));
+}
+
+TEST_F(ShellEndToEnd, CleanExitWhenNothingPlays) {
+    auto va = start();
+    command("EXIT");
+    expect_exit_status(*va, 0);
+    auto lines = va->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[Main] Clean exit (not playing).");
+}
+
+// libfaketime makes 15 minutes pass in three seconds without test-only
+// switches in the product.
+std::string faketime_library() {
+    for (auto dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
+        std::string path = std::string(dir) + "/faketime/libfaketimeMT.so.1";
+        if (file_exists(path))
+            return path;
+    }
+    return {};
+}
+
+struct SleepTimerEndToEnd : ShellEndToEnd {
+    void SetUp() override {
+        ShellEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        auto library = faketime_library();
+        if (library.empty())
+            GTEST_SKIP() << "libfaketime is not installed";
+        env["LD_PRELOAD"] = library;
+        env["FAKETIME"] = "+0 x300";
+        env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    }
+};
+
+TEST_F(SleepTimerEndToEnd, ExpiresAndStopsABackgroundStream) {
+    pid_t engine = start_background_session();
+    auto va = start();
+    ASSERT_TRUE(va->wait_for_line("[AudioPlayer] Reconnected to background playback session"));
+    command("TIMER");
+    ASSERT_TRUE(va->wait_for_line("[SleepTimer] Sleep timer set to: 15m"));
+    ASSERT_TRUE(va->wait_for_line("[SleepTimer] Timer expired! Stopping audio playback.", 30s));
+    EXPECT_TRUE(eventually([&] { return waitpid(engine, nullptr, WNOHANG) == engine; }));
+    EXPECT_FALSE(file_exists("/tmp/qm_tv_state.json"));
+    command("EXIT"); // nothing plays any more
+    expect_exit_status(*va, 0);
+}
+
+TEST_F(SleepTimerEndToEnd, ExpiresEvenWhenNothingPlays) {
+    auto va = start();
+    command("TIMER");
+    command("SELECT"); // 30m, counted from this press
+    ASSERT_TRUE(va->wait_for_line("[SleepTimer] Sleep timer set to: 30m"));
+    ASSERT_TRUE(va->wait_for_line("[SleepTimer] Timer expired! Stopping audio playback.", 40s));
+    EXPECT_EQ(va->count_lines("Timer expired"), 1u);
+}
+
+} // namespace
+} // namespace vavu::test

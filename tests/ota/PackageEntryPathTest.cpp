@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Climbing out of the package folder would reach the
                     // install directory's parent once the prefix is gone.
                     EntryCase{"va-vu/../x", std::nullopt}, EntryCase{"x/../va-vu/y", "va-vu/y"},
+                    EntryCase{"x/../va-vu", "va-vu"},
                     EntryCase{std::string("bin/a\0b", 7), std::nullopt},
                     EntryCase{"dir\\..\\x", "dir\\..\\x"}));
 

@@ -69,13 +69,26 @@ class LineAssembler {
     bool m_overlong = false;
 };
 
+bool is_fifo(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// Blocks until a writer opens the FIFO. Anything else left at the path (a
+// file that could not be removed) is never read: its lines would be replayed
+// as commands after every back-off. The FIFO is re-created instead.
 int open_blocking(const CommandPipeConfig& config) {
     for (;;) {
         int fd = ::open(config.fifo_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0)
+        if (fd >= 0 && is_fifo(fd))
             return fd;
-        if (errno != EINTR)
-            std::this_thread::sleep_for(config.backoff);
+        if (fd >= 0) {
+            ::close(fd);
+            recreate_command_fifo(config.fifo_path);
+        } else if (errno == EINTR) {
+            continue;
+        }
+        std::this_thread::sleep_for(config.backoff);
     }
 }
 

@@ -27,6 +27,8 @@ void recreate_command_fifo(const std::string& fifo_path);
 
 // Thread body: re-creates the FIFO, then forever opens it (blocking until a
 // writer appears), reads its lines and re-opens after the writers close.
+// Something other than a FIFO at the path is never read (it would replay its
+// lines after every back-off); the FIFO is re-created until it can be.
 [[noreturn]] void run_command_pipe_reader(ActionSender sender,
                                           const CommandPipeConfig& config = {});
 

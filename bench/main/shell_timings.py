@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Start-up time and CPU use of the real va-vu binary.
+
+Runs inside the test sandbox (private /tmp, /mnt and PID namespace, root),
+because the program runs `killall` on every stop. Usage:
+
+    bench/main/shell_timings.py build/release/src/main/va-vu [--runs 20]
+
+Figures:
+  * start-up: process start until the first main-loop iteration, seen as the
+    first "[Main] Received action" line for a command written into the pipe
+    as soon as it exists (the action is queued before the loop starts, so the
+    first iteration logs it);
+  * guide CPU: user+system time of an idle guide over 10 s (60 frames/s);
+  * full-screen CPU: user+system time over 30 s once a stand-in engine's
+    video is "active".
+"""
+import os
+import select
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SANDBOX = os.path.join(HERE, "..", "..", "tests", "support", "sandbox.sh")
+CATALOG = """{"version": "b", "categories": [{"id": "all", "name": "All"}],
+ "channels": [{"id": "a", "name": "A", "category": "x", "streamUrl": "http://127.0.0.1:9/a"}]}"""
+ENGINE = """#!/bin/sh
+sleep 600 &
+echo $! > /tmp/qm_tv_stream.pid
+: > /tmp/qm_tv_playing
+wait
+"""
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+class Program:
+    def __init__(self, binary, cwd):
+        env = dict(os.environ, TRIMUI_SIMULATOR="1")
+        self.proc = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+        self.started = time.monotonic()
+
+    def wait_for(self, needle, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.proc.stdout], [], [], 0.05)
+            if ready:
+                line = self.proc.stdout.readline()
+                if needle in line:
+                    return time.monotonic()
+        raise RuntimeError(f"no line with {needle!r}")
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def command(text, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            fd = os.open("/tmp/qm_radio_cmd", os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            time.sleep(0.0005)
+            continue
+        os.write(fd, (text + "\n").encode())
+        os.close(fd)
+        return
+    raise RuntimeError("command pipe never opened")
+
+
+def startup(binary, runs):
+    times = []
+    for _ in range(runs):
+        with tempfile.TemporaryDirectory() as cwd:
+            program = Program(binary, cwd)
+            command("UP")
+            seen = program.wait_for("[Main] Received action: Up")
+            times.append((seen - program.started) * 1000)
+            program.stop()
+    return statistics.median(times)
+
+
+def cpu_over(program, seconds):
+    before = cpu_seconds(program.proc.pid)
+    time.sleep(seconds)
+    return (cpu_seconds(program.proc.pid) - before) / seconds * 100
+
+
+def idle_guide(binary):
+    with tempfile.TemporaryDirectory() as cwd:
+        program = Program(binary, cwd)
+        program.wait_for("[Catalog]")
+        time.sleep(1)
+        usage = cpu_over(program, 10)
+        program.stop()
+    return usage
+
+
+def fullscreen(binary):
+    with tempfile.TemporaryDirectory() as cwd:
+        with open(os.path.join(cwd, "channels.json"), "w") as f:
+            f.write(CATALOG)
+        os.mkdir(os.path.join(cwd, "bin"))
+        with open(os.path.join(cwd, "bin", "play_stream.sh"), "w") as f:
+            f.write(ENGINE)
+        program = Program(binary, cwd)
+        program.wait_for("[Catalog]")
+        command("A")
+        program.wait_for("Stream active!")
+        usage = cpu_over(program, 30)
+        program.stop()
+    return usage
+
+
+def main():
+    if os.environ.get("VAVU_IN_SANDBOX") != "1":
+        os.execv(SANDBOX, [SANDBOX, sys.executable] + sys.argv)
+    binary = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
+    print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
+    print(f"idle guide CPU over 10 s: {idle_guide(binary):.1f} % of one core")
+    print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
+
+
+if __name__ == "__main__":
+    main()

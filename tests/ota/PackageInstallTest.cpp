@@ -125,6 +125,10 @@ struct SizeCase {
     const char* error_start;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.size << " bytes";
+}
+
 class PackageSizeFloor : public PackageInstall, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(PackageSizeFloor, SmallDownloadsAreRejectedAndRemoved) {

@@ -13,25 +13,28 @@ namespace vavu::json::detail {
 
 namespace {
 
-// Byte stream over the text. Without the local-copy optimisation RapidJSON
-// reads through this object directly, so Tell() inside a callback is the
-// offset right after the token just reported. A NUL byte reads as the end of
-// input to RapidJSON; the diagnosis looks at the real bytes instead.
+// Byte stream over the text; the end reads as NUL, where RapidJSON stops.
+// Without the local-copy optimisation RapidJSON reads through this object
+// directly, so Tell() inside a callback is the offset right after the token
+// just reported. A NUL byte inside the text also reads as the end of input to
+// RapidJSON; the diagnosis looks at the real bytes instead.
 class TextStream {
   public:
     using Ch = char;
-    explicit TextStream(std::string_view text) : m_text(text) {}
-    Ch Peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
-    Ch Take() { return m_pos < m_text.size() ? m_text[m_pos++] : '\0'; }
-    size_t Tell() const { return m_pos; }
+    explicit TextStream(std::string_view text)
+        : m_begin(text.data()), m_cur(m_begin), m_end(m_begin + text.size()) {}
+    Ch Peek() const { return m_cur != m_end ? *m_cur : '\0'; }
+    Ch Take() { return m_cur != m_end ? *m_cur++ : '\0'; }
+    size_t Tell() const { return static_cast<size_t>(m_cur - m_begin); }
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) {}
     void Flush() {}
     size_t PutEnd(Ch*) { return 0; }
 
   private:
-    std::string_view m_text;
-    size_t m_pos = 0;
+    const char* m_begin;
+    const char* m_cur;
+    const char* m_end;
 };
 
 constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag |
@@ -110,7 +113,13 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
     Slot take_slot();
     // Where a scalar value goes; nothing when it is skipped or overflows a
     // positional record (then m_error tells which).
-    std::optional<Slot> typed_slot(size_t start);
+    std::optional<Slot> typed_slot();
+    // Start of the token being reported (only needed for error positions).
+    size_t token_start() const { return value_start(m_text, m_last_end, m_last); }
+    bool fail_decoded_string() {
+        auto bad = diagnose_decoded_string(m_text, token_start(), m_stream.Tell());
+        return fail(std::move(bad.message), bad.index);
+    }
     bool fail(std::string message, size_t index);
     bool fail_type(std::string_view unexpected, const TypeSchema& schema, size_t index);
     bool store_number(const Slot& slot, const Number& number);
@@ -167,14 +176,14 @@ Slot Mapper::take_slot() {
     return {SlotKind::Typed, field->schema, field->member(frame.target)};
 }
 
-std::optional<Slot> Mapper::typed_slot(size_t start) {
+std::optional<Slot> Mapper::typed_slot() {
     if (!m_skipped.empty()) {
         finish_token(LastToken::Value);
         return std::nullopt;
     }
     Slot slot = take_slot();
     if (slot.kind == SlotKind::Overflow) {
-        fail("trailing characters", peek_index(m_text, start));
+        fail("trailing characters", peek_index(m_text, token_start()));
         return std::nullopt;
     }
     if (slot.kind == SlotKind::Skip) {
@@ -185,7 +194,7 @@ std::optional<Slot> Mapper::typed_slot(size_t start) {
 }
 
 bool Mapper::scalar(Unexpected what) {
-    const auto slot = typed_slot(value_start(m_text, m_last_end, m_last));
+    const auto slot = typed_slot();
     if (!slot)
         return !m_error;
     // Every typed target rejects null and booleans.
@@ -199,7 +208,7 @@ bool Mapper::RawNumber(const char*, rapidjson::SizeType, bool) {
     // serde reads "01" as one malformed number; RapidJSON stops after the 0.
     if ((digits == "0" || digits == "-0") && end < m_text.size() && is_digit(m_text[end]))
         return fail("invalid number", peek_index(m_text, end));
-    const auto slot = typed_slot(start);
+    const auto slot = typed_slot();
     if (!slot)
         return !m_error;
     const Number number = classify_number(digits);
@@ -231,13 +240,12 @@ bool Mapper::store_number(const Slot& slot, const Number& number) {
 }
 
 bool Mapper::String(const char* text, rapidjson::SizeType length, bool) {
-    const size_t start = value_start(m_text, m_last_end, m_last);
-    const auto slot = typed_slot(start);
+    const auto slot = typed_slot();
     if (!slot)
         return !m_error;
     const std::string_view value(text, length);
-    if (auto bad = check_decoded_string(m_text, start, m_stream.Tell(), value))
-        return fail(std::move(bad->message), bad->index);
+    if (!is_valid_utf8(value))
+        return fail_decoded_string();
     if (slot->schema->shape != Shape::Text)
         return fail_type("string " + debug_quoted(value), *slot->schema, m_stream.Tell());
     static_cast<std::string*>(slot->target)->assign(value);
@@ -246,14 +254,13 @@ bool Mapper::String(const char* text, rapidjson::SizeType length, bool) {
 }
 
 bool Mapper::Key(const char* text, rapidjson::SizeType length, bool) {
-    const size_t start = value_start(m_text, m_last_end, m_last);
     if (!m_skipped.empty()) {
         finish_token(LastToken::Key);
         return true;
     }
     const std::string_view key(text, length);
-    if (auto bad = check_decoded_string(m_text, start, m_stream.Tell(), key))
-        return fail(std::move(bad->message), bad->index);
+    if (!is_valid_utf8(key))
+        return fail_decoded_string();
     Frame& frame = m_frames.back();
     const auto fields = frame.schema->fields;
     for (size_t i = 0; i < fields.size(); ++i) {

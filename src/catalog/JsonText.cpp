@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace vavu::json::detail {
 
@@ -282,6 +283,15 @@ std::string debug_quoted(std::string_view text) {
 bool is_valid_utf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Plain ASCII, eight bytes at a time.
+        std::uint64_t word = 0;
+        if (i + 8 <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
             ++i;
@@ -328,10 +338,7 @@ unsigned hex_value(std::string_view text, size_t at) {
 
 } // namespace
 
-std::optional<ErrorAt> check_decoded_string(std::string_view text, size_t start, size_t end,
-                                            std::string_view decoded) {
-    if (is_valid_utf8(decoded))
-        return std::nullopt;
+ErrorAt diagnose_decoded_string(std::string_view text, size_t start, size_t end) {
     // RapidJSON lets a lone \uDC00..\uDFFF through as three bytes; serde
     // stops right after such an escape, before it ever checks the UTF-8.
     for (size_t i = start + 1; i + 1 < end; ++i) {

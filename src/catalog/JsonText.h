@@ -73,11 +73,11 @@ std::string rust_float_text(double value);
 // The text as a Rust debug string literal: "a\"b".
 std::string debug_quoted(std::string_view text);
 
-// Checks a string token whose opening quote is at `start` and which ended
-// right before `end`, with decoded bytes `decoded`. Escapes that decode to a
-// lone low surrogate and invalid UTF-8 are reported as serde does.
-std::optional<ErrorAt> check_decoded_string(std::string_view text, size_t start, size_t end,
-                                            std::string_view decoded);
+// Explains why a string token, whose opening quote is at `start` and which
+// ended right before `end`, decoded to invalid UTF-8: an escape giving a lone
+// low surrogate (serde stops right after it), or else invalid UTF-8 in the
+// text (reported after the closing quote).
+ErrorAt diagnose_decoded_string(std::string_view text, size_t start, size_t end);
 
 bool is_valid_utf8(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/Action.h"
+#include "input/InputDefaults.h"
 
 #include <chrono>
 #include <cstddef>
@@ -10,11 +11,11 @@ namespace vavu {
 
 // The command pipe's location and its re-open back-off.
 struct CommandPipeConfig {
-    std::string fifo_path = "/tmp/qm_radio_cmd";
-    std::chrono::milliseconds backoff{50};
+    std::string fifo_path = kCommandPipePath;
+    std::chrono::milliseconds backoff = kCommandPipeBackoff;
     // A line longer than this cannot be a command; it is skipped rather than
     // buffered, so an endless writer cannot exhaust memory.
-    std::size_t max_line_bytes = 64 * 1024;
+    std::size_t max_line_bytes = kMaxCommandLineBytes;
 };
 
 // Reads command lines from `fd` until end of file (or a read error), logging

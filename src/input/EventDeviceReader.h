@@ -2,6 +2,7 @@
 
 #include "input/Action.h"
 #include "input/EventMapper.h"
+#include "input/InputDefaults.h"
 
 #include <array>
 #include <chrono>
@@ -12,10 +13,10 @@ namespace vavu {
 
 // Where the button devices live and how long an idle pass waits.
 struct EventDeviceConfig {
-    std::string path_prefix = "/dev/input/event"; // followed by the number
-    int first_number = 0;
-    int last_number = 9; // devices above it are never read
-    std::chrono::milliseconds idle_sleep{16};
+    std::string path_prefix = kEventDevicePrefix; // followed by the number
+    int first_number = kFirstEventDevice;
+    int last_number = kLastEventDevice; // devices above it are never read
+    std::chrono::milliseconds idle_sleep = kEventIdleSleep;
 };
 
 // Polls the input event devices found once at construction. Descriptors are

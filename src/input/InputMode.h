@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input/Action.h"
+#include "input/InputDefaults.h"
 
 #include <string>
 
@@ -14,11 +15,10 @@ enum class InputMode {
 
 enum class SimulatorForced { No, Yes };
 
-inline constexpr const char* kFramebufferPath = "/dev/fb0";
-
 // The keyboard when the simulator is forced or `fb_path` does not exist;
 // otherwise the event devices, even when the display itself is unusable.
-InputMode choose_input_mode(SimulatorForced forced, const std::string& fb_path = kFramebufferPath);
+InputMode choose_input_mode(SimulatorForced forced,
+                            const std::string& fb_path = kFramebufferProbePath);
 
 // Starts, as detached threads, the reader for `mode` and the command pipe
 // reader, each with its own sender. A thread that cannot be created is fatal.

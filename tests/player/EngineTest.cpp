@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -273,7 +274,9 @@ TEST_F(EngineTest, PlayerFollowsAndStopsTheRealEngine) {
     EXPECT_TRUE(
         eventually([&] { return player.query_status() == PlayerStatus::playing("VTV1"); }, 10s));
     player.stop_playback();
-    (void)testing::internal::GetCapturedStdout();
+    auto out = testing::internal::GetCapturedStdout();
+    if (HasFailure())
+        std::cerr << out;
     EXPECT_EQ(player.query_status(), PlayerStatus::idle());
     EXPECT_TRUE(eventually([] { return test::other_live_processes().empty(); }, 2s));
     for (auto* path : {kMarker, kPidFile, "/tmp/qm_tv_state.json"})

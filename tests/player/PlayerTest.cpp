@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <regex>
 #include <thread>
 #include <unistd.h>
@@ -37,7 +38,10 @@ class PlayerTest : public testing::Test {
         capturing = true;
     }
     void TearDown() override {
-        if (capturing)
+        // Assertion messages went into the capture too: show them on failure.
+        if (capturing && HasFailure())
+            std::cerr << testing::internal::GetCapturedStdout();
+        else if (capturing)
             (void)testing::internal::GetCapturedStdout();
     }
     // Ends the stdout capture and returns everything logged.
@@ -322,7 +326,8 @@ TEST_F(PlayerTest, DesktopPlayersStandInForAMissingEngine) {
         Player player(config);
         player.start_stream("A", "http://x/a", "http://x/b", "1");
         ASSERT_TRUE(eventually([&] { return read_file_or_empty(dir.file("args")) == c.args; }));
-        EXPECT_EQ(player.query_status(), PlayerStatus::playing("A"));
+        EXPECT_TRUE(
+            eventually([&] { return player.query_status() == PlayerStatus::playing("A"); }));
         EXPECT_FALSE(file_exists(kSession));
         player.stop_playback();
         EXPECT_TRUE(eventually([] { return test::other_live_processes().empty(); }, 2s));

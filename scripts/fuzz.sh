@@ -26,6 +26,9 @@ targets=$(sed -n 's/^ *vavu_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root/fuzz/CMa
 # shellcheck disable=SC2086 # one word per target
 cmake --build "$build" -j2 --target $targets
 
+UBSAN_OPTIONS="suppressions=$root/fuzz/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export UBSAN_OPTIONS
+
 status=0
 for target in $targets; do
     name=${target#fuzz_}

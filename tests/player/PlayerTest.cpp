@@ -105,6 +105,22 @@ TEST_F(PlayerTest, EngineRunsFromConnectingToPlayingToIdle) {
     EXPECT_EQ(count, 2u);
 }
 
+TEST_F(PlayerTest, FailedExitCheckLeavesTheStatusAlone) {
+    engine("exit 0\n");
+    Player player(config);
+    player.start_stream("A", "http://x/a", "", "1");
+    ASSERT_TRUE(eventually([&] { return file_exists(kSession); }));
+    auto session = parse_persisted_state(read_file_or_empty(kSession));
+    ASSERT_TRUE(session);
+    // Someone else reaps the engine: the player can no longer ask about it.
+    ASSERT_TRUE(wait_process(static_cast<pid_t>(session->pid)));
+    std::this_thread::sleep_for(200ms); // the launcher puts the child in its slot
+    EXPECT_EQ(player.query_status(), PlayerStatus::connecting("A"));
+    EXPECT_NE(
+        log().find("[Player] Error checking child status: No child processes (os error 10)\n"),
+        std::string::npos);
+}
+
 TEST_F(PlayerTest, StopEndsTheEngineGroupThatIgnoresTerm) {
     engine(std::string("trap '' TERM\nsleep 30 &\necho $! > ") + kPidFile + "\n: > " + kMarker +
            "\nwait\n");

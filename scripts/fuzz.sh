@@ -19,7 +19,7 @@ build=${2:-"$root/build/fuzz"}
 compiler=clang-16
 cxx=clang++-16
 
-targets=$(sed -n 's/^ *vavu_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root/fuzz/CMakeLists.txt")
+targets=$(sed -n 's/^ *vavu_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root"/fuzz/CMakeLists.txt "$root"/fuzz/*/CMakeLists.txt)
 (cd "$root" && cmake --preset fuzz -B "$build" -DCMAKE_C_COMPILER="$compiler" \
     -DCMAKE_CXX_COMPILER="$cxx" \
     "-DCMAKE_CXX_FLAGS=-D__cpp_concepts=202002L -Wno-macro-redefined" >/dev/null)

@@ -6,5 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target va-vu
+# Run from a scratch folder: no channels.json there means the built-in list,
+# and no bin/play_stream.sh means channels play in ffplay (or mpv).
+mkdir -p build/simulator
+cd build/simulator
 export TRIMUI_SIMULATOR=1
-exec build/release/src/main/va-vu
+exec ../release/src/main/va-vu

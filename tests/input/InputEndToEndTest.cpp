@@ -72,6 +72,17 @@ void expect_clean_exit(test::RunningProgram& app) {
     EXPECT_EQ(status->to_string(), "exit status: 0");
 }
 
+// The actions the main loop logged, in order. The tests use actions that
+// only move through the guide: Confirm would start a stream.
+std::vector<std::string> received_actions(test::RunningProgram& app) {
+    const std::string prefix = "[Main] Received action: ";
+    std::vector<std::string> names;
+    for (const auto& line : app.lines())
+        if (line.starts_with(prefix))
+            names.push_back(line.substr(prefix.size()));
+    return names;
+}
+
 TEST(InputEndToEnd, ButtonsReachTheMainLoopFromTheEventDevices) {
     VAVU_REQUIRE_SANDBOX();
     install_fake_dev();
@@ -83,30 +94,29 @@ TEST(InputEndToEnd, ButtonsReachTheMainLoopFromTheEventDevices) {
     DeviceWriter event0("/dev/input/event0");
     DeviceWriter event2("/dev/input/event2");
     ASSERT_TRUE(event0.ok() && event2.ok());
-    event0.send(1, 305, 1); // A button
-    event0.send(1, 305, 0);
-    EXPECT_TRUE(app.wait_for_line("[Input-Device] EV_KEY code: 305 value: 1 -> action: Confirm"));
-    EXPECT_TRUE(app.wait_for_line("[Main] Received action: Confirm"));
-    event2.send(3, 17, 1); // d-pad hat down
+    event0.send(1, 311, 1); // R1 pressed and released
+    event0.send(1, 311, 0);
+    EXPECT_TRUE(
+        app.wait_for_line("[Input-Device] EV_KEY code: 311 value: 1 -> action: NextCategory"));
+    EXPECT_TRUE(app.wait_for_line("[Main] Received action: NextCategory"));
+    event2.send(3, 17, 1); // d-pad hat down, held
+    event2.send(3, 17, 1);
     EXPECT_TRUE(app.wait_for_line("[Main] Received action: Down"));
     event2.send(1, 316, 1); // Menu button
     expect_clean_exit(app);
-    EXPECT_EQ(app.count_lines("[Main] Received action: "), 3u);
+    EXPECT_EQ(received_actions(app), (std::vector<std::string>{"NextCategory", "Down", "Exit"}));
 }
 
 TEST(InputEndToEnd, SimulatorModeReadsTheKeyboardInstead) {
     VAVU_REQUIRE_SANDBOX();
     install_fake_dev();
     test::RunningProgram app(program({{"TRIMUI_SIMULATOR", "TRUE"}}));
-    app.type("s\n");
-    ASSERT_TRUE(app.wait_for_line("[Main] Received action: Confirm"));
-    auto lines = app.lines();
-    auto down = std::find(lines.begin(), lines.end(), "[Main] Received action: Down");
-    auto confirm = std::find(lines.begin(), lines.end(), "[Main] Received action: Confirm");
-    EXPECT_LT(down, confirm);
+    app.type("Sq"); // standard input is a pipe here: no line end needed
+    ASSERT_TRUE(app.wait_for_line("[Main] Received action: PrevCategory"));
     EXPECT_EQ(app.count_lines("[Input] Opened input device"), 0u);
-    app.type("M\n");
+    app.type("m");
     expect_clean_exit(app);
+    EXPECT_EQ(received_actions(app), (std::vector<std::string>{"Down", "PrevCategory", "Exit"}));
 }
 
 TEST(InputEndToEnd, PipeCommandsReachTheLoopInOrderAndMenuExits) {
@@ -116,14 +126,8 @@ TEST(InputEndToEnd, PipeCommandsReachTheLoopInOrderAndMenuExits) {
     ASSERT_TRUE(app.wait_for_line("[Main] Received action: Left"));
     ASSERT_TRUE(test::send_command("next_cat\n")); // a second writer, after the first closed
     ASSERT_TRUE(app.wait_for_line("[Main] Received action: NextCategory"));
-    auto lines = app.lines();
-    std::vector<std::string> received;
-    std::copy_if(
-        lines.begin(), lines.end(), std::back_inserter(received),
-        [](const std::string& line) { return line.find("[Main] Received action: ") == 0; });
-    EXPECT_EQ(received, (std::vector<std::string>{"[Main] Received action: VolumeUp",
-                                                  "[Main] Received action: Left",
-                                                  "[Main] Received action: NextCategory"}));
+    EXPECT_EQ(received_actions(app),
+              (std::vector<std::string>{"VolumeUp", "Left", "NextCategory"}));
     EXPECT_EQ(app.count_lines("[Input-FIFO] Received command: VOL_UP -> VolumeUp"), 1u);
     ASSERT_TRUE(test::send_command("MENU\n"));
     expect_clean_exit(app);

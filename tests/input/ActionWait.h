@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,10 @@ std::vector<Action> drain_after(ActionReceiver& receiver, std::chrono::milliseco
 std::string input_record(std::uint16_t type, std::uint16_t code, std::int32_t value);
 
 } // namespace vavu::test
+
+namespace vavu {
+// Lets failing expectations show actions by name.
+inline void PrintTo(Action action, std::ostream* out) {
+    *out << action_name(action);
+}
+} // namespace vavu

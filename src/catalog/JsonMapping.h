@@ -103,6 +103,8 @@ template <typename E> struct SchemaHolder<std::vector<E>> {
     static constexpr TypeSchema value{Shape::List, {}, {}, &SchemaHolder<E>::value, &append};
 };
 template <typename T> struct SchemaHolder {
+    // The reader tracks the fields already seen in one 64-bit mask.
+    static_assert(RecordTraits<T>::fields.size() <= 64, "records have at most 64 fields");
     static constexpr TypeSchema value{Shape::Record, RecordTraits<T>::name,
                                       std::span<const FieldSpec>(RecordTraits<T>::fields)};
 };

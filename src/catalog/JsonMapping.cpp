@@ -4,7 +4,6 @@
 #include "catalog/JsonText.h"
 
 #include <algorithm>
-#include <cassert>
 #include <optional>
 #include <rapidjson/reader.h>
 #include <utility>
@@ -37,6 +36,11 @@ class TextStream {
     const char* m_end;
 };
 
+// Iterative: a hostile nesting depth costs heap, not stack. Stop when done:
+// what follows the value is checked here, worded as serde words it. Numbers
+// as text: serde's integer/float split and its messages need the digits.
+// UTF-8 is checked on each string that is actually read (keys and typed
+// values), not by RapidJSON: serde does not check the strings it skips.
 constexpr unsigned parse_flags = rapidjson::kParseIterativeFlag |
                                  rapidjson::kParseStopWhenDoneFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
@@ -133,7 +137,6 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
     const TextStream& m_stream;
     const TypeSchema& m_root_schema;
     void* m_root_target;
-    bool m_root_taken = false;
     std::vector<Frame> m_frames;
     // Kinds of the open containers of the unknown value being skipped.
     std::vector<Container> m_skipped;
@@ -157,7 +160,6 @@ bool Mapper::fail_type(std::string_view unexpected, const TypeSchema& schema, si
 
 Slot Mapper::take_slot() {
     if (m_frames.empty()) {
-        m_root_taken = true;
         return {SlotKind::Typed, &m_root_schema, m_root_target};
     }
     Frame& frame = m_frames.back();

@@ -9,14 +9,12 @@ extern const unsigned char vavu_font_end[];
 
 namespace vavu {
 
-std::string_view embedded_channels_json()
-{
+std::string_view embedded_channels_json() {
     return {reinterpret_cast<const char*>(vavu_channels_json_begin),
             static_cast<size_t>(vavu_channels_json_end - vavu_channels_json_begin)};
 }
 
-std::span<const unsigned char> embedded_font()
-{
+std::span<const unsigned char> embedded_font() {
     return {vavu_font_begin, static_cast<size_t>(vavu_font_end - vavu_font_begin)};
 }
 

@@ -10,10 +10,11 @@ namespace vavu {
 
 namespace {
 
-std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string os_error(int error) {
+    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
-bool write_all(int fd, std::string_view bytes)
-{
+bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -26,15 +27,13 @@ bool write_all(int fd, std::string_view bytes)
     return true;
 }
 
-std::string temporary_path_for(const std::string& path)
-{
+std::string temporary_path_for(const std::string& path) {
     return path + ".tmp-" + std::to_string(getpid());
 }
 
 } // namespace
 
-Result<void> write_file_atomically(const std::string& path, std::string_view bytes)
-{
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
     struct stat old_stat {};
     bool had_old = stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode);
     std::string temp = temporary_path_for(path);

@@ -8,23 +8,20 @@
 namespace vavu {
 
 namespace {
-std::mutex& log_mutex()
-{
+std::mutex& log_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 } // namespace
 
-void log_line(std::string_view line)
-{
+void log_line(std::string_view line) {
     std::lock_guard lock(log_mutex());
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
-void exit_now(int status)
-{
+void exit_now(int status) {
     {
         std::lock_guard lock(log_mutex());
         std::fflush(stdout);
@@ -34,8 +31,7 @@ void exit_now(int status)
     _exit(status);
 }
 
-void fatal(std::string_view message)
-{
+void fatal(std::string_view message) {
     log_line(message);
     exit_now(101);
 }

@@ -14,46 +14,76 @@ namespace vavu {
 
 namespace {
 
-std::string errno_text(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string errno_text(int error) {
+    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
-const char* signal_abbrev(int sig)
-{
+const char* signal_abbrev(int sig) {
     switch (sig) {
-    case SIGHUP: return "SIGHUP";
-    case SIGINT: return "SIGINT";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGILL: return "SIGILL";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGKILL: return "SIGKILL";
-    case SIGUSR1: return "SIGUSR1";
-    case SIGSEGV: return "SIGSEGV";
-    case SIGUSR2: return "SIGUSR2";
-    case SIGPIPE: return "SIGPIPE";
-    case SIGALRM: return "SIGALRM";
-    case SIGTERM: return "SIGTERM";
-    case SIGCHLD: return "SIGCHLD";
-    case SIGCONT: return "SIGCONT";
-    case SIGSTOP: return "SIGSTOP";
-    case SIGTSTP: return "SIGTSTP";
-    case SIGTTIN: return "SIGTTIN";
-    case SIGTTOU: return "SIGTTOU";
-    case SIGURG: return "SIGURG";
-    case SIGXCPU: return "SIGXCPU";
-    case SIGXFSZ: return "SIGXFSZ";
-    case SIGVTALRM: return "SIGVTALRM";
-    case SIGPROF: return "SIGPROF";
-    case SIGWINCH: return "SIGWINCH";
-    case SIGIO: return "SIGIO";
-    case SIGSYS: return "SIGSYS";
-    default: return nullptr;
+    case SIGHUP:
+        return "SIGHUP";
+    case SIGINT:
+        return "SIGINT";
+    case SIGQUIT:
+        return "SIGQUIT";
+    case SIGILL:
+        return "SIGILL";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGKILL:
+        return "SIGKILL";
+    case SIGUSR1:
+        return "SIGUSR1";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGUSR2:
+        return "SIGUSR2";
+    case SIGPIPE:
+        return "SIGPIPE";
+    case SIGALRM:
+        return "SIGALRM";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGCHLD:
+        return "SIGCHLD";
+    case SIGCONT:
+        return "SIGCONT";
+    case SIGSTOP:
+        return "SIGSTOP";
+    case SIGTSTP:
+        return "SIGTSTP";
+    case SIGTTIN:
+        return "SIGTTIN";
+    case SIGTTOU:
+        return "SIGTTOU";
+    case SIGURG:
+        return "SIGURG";
+    case SIGXCPU:
+        return "SIGXCPU";
+    case SIGXFSZ:
+        return "SIGXFSZ";
+    case SIGVTALRM:
+        return "SIGVTALRM";
+    case SIGPROF:
+        return "SIGPROF";
+    case SIGWINCH:
+        return "SIGWINCH";
+    case SIGIO:
+        return "SIGIO";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return nullptr;
     }
 }
 
-std::vector<char*> c_argv(const std::vector<std::string>& argv)
-{
+std::vector<char*> c_argv(const std::vector<std::string>& argv) {
     std::vector<char*> out;
     for (auto const& arg : argv)
         out.push_back(const_cast<char*>(arg.c_str()));
@@ -64,13 +94,11 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv)
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
-    SpawnSetup()
-    {
+    SpawnSetup() {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attr);
     }
-    ~SpawnSetup()
-    {
+    ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attr);
     }
@@ -78,8 +106,7 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup)
-{
+Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup) {
     if (argv.empty())
         return failure("empty argument list");
     auto args = c_argv(argv);
@@ -90,8 +117,7 @@ Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup
     return pid;
 }
 
-void drain_into(int fd, std::string& sink, bool& open)
-{
+void drain_into(int fd, std::string& sink, bool& open) {
     char buffer[8192];
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0)
@@ -100,8 +126,7 @@ void drain_into(int fd, std::string& sink, bool& open)
         open = false;
 }
 
-void drain_pipes(int out_fd, int err_fd, CapturedRun& run)
-{
+void drain_pipes(int out_fd, int err_fd, CapturedRun& run) {
     bool out_open = true, err_open = true;
     while (out_open || err_open) {
         pollfd fds[2] = {{out_open ? out_fd : -1, POLLIN, 0}, {err_open ? err_fd : -1, POLLIN, 0}};
@@ -119,8 +144,7 @@ void drain_pipes(int out_fd, int err_fd, CapturedRun& run)
 
 } // namespace
 
-std::string ExitStatus::to_string() const
-{
+std::string ExitStatus::to_string() const {
     if (kind == Kind::Exited)
         return "exit status: " + std::to_string(value);
     std::string text = "signal: " + std::to_string(value);
@@ -131,15 +155,13 @@ std::string ExitStatus::to_string() const
     return text;
 }
 
-ExitStatus ExitStatus::from_wait_status(int status)
-{
+ExitStatus ExitStatus::from_wait_status(int status) {
     if (WIFSIGNALED(status))
         return {Kind::Signaled, WTERMSIG(status), WCOREDUMP(status) != 0};
     return {Kind::Exited, WEXITSTATUS(status), false};
 }
 
-Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions options)
-{
+Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions options) {
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
     if (options.output == ChildOutput::Discard) {
@@ -153,8 +175,7 @@ Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions o
     return spawn_with(argv, setup);
 }
 
-std::optional<ExitStatus> try_wait_process(pid_t pid)
-{
+std::optional<ExitStatus> try_wait_process(pid_t pid) {
     int status = 0;
     pid_t rc = waitpid(pid, &status, WNOHANG);
     if (rc == pid)
@@ -162,8 +183,7 @@ std::optional<ExitStatus> try_wait_process(pid_t pid)
     return std::nullopt;
 }
 
-Result<ExitStatus> wait_process(pid_t pid)
-{
+Result<ExitStatus> wait_process(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
@@ -172,16 +192,14 @@ Result<ExitStatus> wait_process(pid_t pid)
     return ExitStatus::from_wait_status(status);
 }
 
-Result<ExitStatus> run_quiet(const std::vector<std::string>& argv)
-{
+Result<ExitStatus> run_quiet(const std::vector<std::string>& argv) {
     auto pid = spawn_process(argv, {ProcessGroup::Inherit, ChildOutput::Discard});
     if (!pid)
         return failure(pid.error());
     return wait_process(*pid);
 }
 
-Result<CapturedRun> run_captured(const std::vector<std::string>& argv)
-{
+Result<CapturedRun> run_captured(const std::vector<std::string>& argv) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0)
         return failure(errno_text(errno));

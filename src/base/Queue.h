@@ -13,12 +13,12 @@ namespace vavu {
 // ignores it. The receiver only polls (try_receive), so a stuck producer can
 // never stall the main loop.
 template <typename T> class Queue {
-public:
+  public:
     class Sender;
     class Receiver;
     static std::pair<Sender, Receiver> create();
 
-private:
+  private:
     struct Shared {
         std::mutex mutex;
         std::deque<T> items;
@@ -27,12 +27,11 @@ private:
 };
 
 template <typename T> class Queue<T>::Sender {
-public:
+  public:
     explicit Sender(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
 
     // Returns false when the receiving end has been dropped.
-    bool send(T value) const
-    {
+    bool send(T value) const {
         std::lock_guard lock(m_shared->mutex);
         if (!m_shared->receiver_alive)
             return false;
@@ -40,19 +39,18 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<Shared> m_shared;
 };
 
 template <typename T> class Queue<T>::Receiver {
-public:
+  public:
     explicit Receiver(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
     Receiver(Receiver&&) noexcept = default;
     Receiver& operator=(Receiver&&) noexcept = default;
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
-    ~Receiver()
-    {
+    ~Receiver() {
         if (!m_shared)
             return;
         std::lock_guard lock(m_shared->mutex);
@@ -61,8 +59,7 @@ public:
     }
 
     // Never waits; empty when nothing is queued.
-    std::optional<T> try_receive()
-    {
+    std::optional<T> try_receive() {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->items.empty())
             return std::nullopt;
@@ -71,12 +68,12 @@ public:
         return value;
     }
 
-private:
+  private:
     std::shared_ptr<Shared> m_shared;
 };
 
-template <typename T> std::pair<typename Queue<T>::Sender, typename Queue<T>::Receiver> Queue<T>::create()
-{
+template <typename T>
+std::pair<typename Queue<T>::Sender, typename Queue<T>::Receiver> Queue<T>::create() {
     auto shared = std::make_shared<Shared>();
     return {Sender(shared), Receiver(shared)};
 }

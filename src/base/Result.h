@@ -9,8 +9,7 @@ namespace vavu {
 // across module boundaries.
 template <typename T> using Result = std::expected<T, std::string>;
 
-inline std::unexpected<std::string> failure(std::string message)
-{
+inline std::unexpected<std::string> failure(std::string message) {
     return std::unexpected<std::string>(std::move(message));
 }
 

@@ -10,14 +10,12 @@
 namespace vavu {
 
 namespace {
-std::string os_error(int code)
-{
+std::string os_error(int code) {
     return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 } // namespace
 
-Result<std::string> read_text_file(const std::string& path)
-{
+Result<std::string> read_text_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failure(os_error(errno));

@@ -13,8 +13,7 @@ namespace vavu::test {
 
 namespace {
 
-void exec_child(const ProgramOptions& options, int in_read, int out_write)
-{
+void exec_child(const ProgramOptions& options, int in_read, int out_write) {
     dup2(in_read, 0);
     dup2(out_write, 1);
     dup2(out_write, 2);
@@ -34,8 +33,7 @@ void exec_child(const ProgramOptions& options, int in_read, int out_write)
 
 } // namespace
 
-RunningProgram::RunningProgram(ProgramOptions options)
-{
+RunningProgram::RunningProgram(ProgramOptions options) {
     if (options.argv.empty())
         options.argv = {binary_path()};
     int in_pipe[2], out_pipe[2];
@@ -50,8 +48,7 @@ RunningProgram::RunningProgram(ProgramOptions options)
     m_reader = std::thread([this, fd = out_pipe[0]] { read_output(fd); });
 }
 
-RunningProgram::~RunningProgram()
-{
+RunningProgram::~RunningProgram() {
     if (!wait_exit(0ms)) {
         kill(m_pid, SIGKILL);
         wait_exit(5s);
@@ -61,8 +58,7 @@ RunningProgram::~RunningProgram()
         m_reader.join();
 }
 
-void RunningProgram::read_output(int fd)
-{
+void RunningProgram::read_output(int fd) {
     std::string pending;
     char buffer[4096];
     for (;;) {
@@ -85,8 +81,7 @@ void RunningProgram::read_output(int fd)
     m_changed.notify_all();
 }
 
-bool RunningProgram::wait_for_line(const std::string& needle, std::chrono::milliseconds timeout)
-{
+bool RunningProgram::wait_for_line(const std::string& needle, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] {
         for (auto const& line : m_lines)
@@ -96,49 +91,42 @@ bool RunningProgram::wait_for_line(const std::string& needle, std::chrono::milli
     }) && count_lines_locked(needle) > 0;
 }
 
-size_t RunningProgram::count_lines(const std::string& needle)
-{
+size_t RunningProgram::count_lines(const std::string& needle) {
     std::lock_guard lock(m_mutex);
     return count_lines_locked(needle);
 }
 
-size_t RunningProgram::count_lines_locked(const std::string& needle) const
-{
+size_t RunningProgram::count_lines_locked(const std::string& needle) const {
     size_t count = 0;
     for (auto const& line : m_lines)
         count += line.find(needle) != std::string::npos;
     return count;
 }
 
-std::vector<std::string> RunningProgram::lines()
-{
+std::vector<std::string> RunningProgram::lines() {
     std::lock_guard lock(m_mutex);
     return m_lines;
 }
 
-std::string RunningProgram::output()
-{
+std::string RunningProgram::output() {
     std::string all;
     for (auto const& line : lines())
         all += line + "\n";
     return all;
 }
 
-void RunningProgram::type(const std::string& text)
-{
+void RunningProgram::type(const std::string& text) {
     if (m_stdin >= 0 && write(m_stdin, text.data(), text.size()) < 0)
         ADD_FAILURE() << "writing to the program's stdin failed";
 }
 
-void RunningProgram::close_stdin()
-{
+void RunningProgram::close_stdin() {
     if (m_stdin >= 0)
         close(m_stdin);
     m_stdin = -1;
 }
 
-std::optional<ExitStatus> RunningProgram::wait_exit(std::chrono::milliseconds timeout)
-{
+std::optional<ExitStatus> RunningProgram::wait_exit(std::chrono::milliseconds timeout) {
     if (m_exit)
         return m_exit;
     auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -156,8 +144,8 @@ std::optional<ExitStatus> RunningProgram::wait_exit(std::chrono::milliseconds ti
     }
 }
 
-bool send_command(const std::string& text, std::chrono::milliseconds timeout, const std::string& fifo)
-{
+bool send_command(const std::string& text, std::chrono::milliseconds timeout,
+                  const std::string& fifo) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -16,9 +16,9 @@ namespace vavu::test {
 using namespace std::chrono_literals;
 
 struct ProgramOptions {
-    std::vector<std::string> argv;              // defaults to { binary_path() }
-    std::string working_directory;              // defaults to the test's cwd
-    std::map<std::string, std::string> env;     // added to (or replacing) the test's environment
+    std::vector<std::string> argv;          // defaults to { binary_path() }
+    std::string working_directory;          // defaults to the test's cwd
+    std::map<std::string, std::string> env; // added to (or replacing) the test's environment
     std::vector<std::string> unset_env = {"TRIMUI_SIMULATOR", "TRIMUI_DEVICE"};
 };
 
@@ -27,7 +27,7 @@ struct ProgramOptions {
 // process group) if it is still running, so a failed test leaves nothing
 // behind.
 class RunningProgram {
-public:
+  public:
     explicit RunningProgram(ProgramOptions options);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
@@ -49,7 +49,7 @@ public:
     // Waits for the exit; empty on time-out.
     std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = 10s);
 
-private:
+  private:
     void read_output(int fd);
     size_t count_lines_locked(const std::string& needle) const;
 

@@ -8,14 +8,12 @@
 
 namespace vavu::test {
 
-bool in_sandbox()
-{
+bool in_sandbox() {
     const char* flag = std::getenv("VAVU_IN_SANDBOX");
     return flag && std::string(flag) == "1";
 }
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     auto base = std::filesystem::temp_directory_path() / "vavu-test-XXXXXX";
     std::string pattern = base.string();
     if (!mkdtemp(pattern.data()))
@@ -23,20 +21,17 @@ TempDir::TempDir()
     m_path = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-void write_file(const std::string& path, const std::string& bytes)
-{
+void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-bool read_file(const std::string& path, std::string& out)
-{
+bool read_file(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -46,26 +41,27 @@ bool read_file(const std::string& path, std::string& out)
     return true;
 }
 
-std::string read_file_or_empty(const std::string& path)
-{
+std::string read_file_or_empty(const std::string& path) {
     std::string out;
     read_file(path, out);
     return out;
 }
 
-bool file_exists(const std::string& path)
-{
+bool file_exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-void write_script(const std::string& path, const std::string& body)
-{
+void write_script(const std::string& path, const std::string& body) {
     write_file(path, body);
     chmod(path.c_str(), 0755);
 }
 
-std::string binary_path() { return VAVU_BINARY_PATH; }
-std::string source_dir() { return VAVU_SOURCE_DIR; }
+std::string binary_path() {
+    return VAVU_BINARY_PATH;
+}
+std::string source_dir() {
+    return VAVU_SOURCE_DIR;
+}
 
 } // namespace vavu::test

@@ -9,15 +9,15 @@ namespace vavu::test {
 bool in_sandbox();
 
 // Skips the current test unless it runs inside the sandbox.
-#define VAVU_REQUIRE_SANDBOX()                                                                    \
-    do {                                                                                          \
-        if (!::vavu::test::in_sandbox())                                                          \
-            GTEST_SKIP() << "needs the root sandbox (private /tmp, /mnt and PID namespace)";      \
+#define VAVU_REQUIRE_SANDBOX()                                                                     \
+    do {                                                                                           \
+        if (!::vavu::test::in_sandbox())                                                           \
+            GTEST_SKIP() << "needs the root sandbox (private /tmp, /mnt and PID namespace)";       \
     } while (0)
 
 // A fresh directory, removed with everything in it on destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -25,7 +25,7 @@ public:
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -37,7 +37,7 @@ bool file_exists(const std::string& path);
 // Writes an executable script (mode 0755).
 void write_script(const std::string& path, const std::string& body);
 
-std::string binary_path();  // the va-vu executable under test
-std::string source_dir();   // the project's source tree
+std::string binary_path(); // the va-vu executable under test
+std::string source_dir();  // the project's source tree
 
 } // namespace vavu::test

@@ -7,31 +7,13 @@
 #include "catalog/ChannelView.h"
 
 #include <atomic>
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 #include <rapidjson/reader.h>
 
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-// The replacements below pair malloc with free; GCC cannot see that once they
-// are inlined into new/delete expressions and warns about a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -88,14 +70,14 @@ void BM_RebuildViews(benchmark::State& state) {
     const auto index = static_cast<size_t>(state.range(0));
     vavu::build_category_list(catalog, favorites, categories);
     vavu::build_channel_view(catalog, categories, index, favorites, view);
-    const long before = allocations.load();
+    const auto before = vavu::bench::heap_allocations();
     for (auto _ : state) {
         vavu::build_category_list(catalog, favorites, categories);
         vavu::build_channel_view(catalog, categories, index, favorites, view);
         benchmark::DoNotOptimize(view.data());
     }
     state.counters["allocs_per_iter"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(vavu::bench::heap_allocations() - before) / static_cast<double>(state.iterations());
     state.counters["view_size"] = static_cast<double>(view.size());
 }
 BENCHMARK(BM_RebuildViews)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);

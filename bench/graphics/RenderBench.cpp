@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -19,28 +21,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-} // namespace
-
-// new and delete both go to malloc/free; GCC cannot see that pairing through
-// the replacement and would warn at every free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -101,7 +81,7 @@ void BM_GuideFrame(benchmark::State& state) {
     Renderer renderer(kWidth, kHeight);
     std::vector<std::uint32_t> device(size_t(kWidth) * kHeight);
     render_frame(renderer, s.inputs); // first frame fills the glyph cache
-    const std::uint64_t before = g_allocations.load();
+    const std::uint64_t before = vavu::bench::heap_allocations();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         s.inputs.frame_counter++;
@@ -111,7 +91,7 @@ void BM_GuideFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        double(g_allocations.load() - before) / double(frames ? frames : 1);
+        double(vavu::bench::heap_allocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_GuideFrame)->Unit(benchmark::kMicrosecond);
 

@@ -15,7 +15,7 @@ build=${2:-"$root/build/fuzz"}
 
 # Debian 12's clang 14 cannot compile libstdc++ 12's std::expected; clang 16
 # can once it admits to the concepts level it implements.
-# (scripts/install-deps.sh installs clang-16 and its libFuzzer runtime.)
+"$root/scripts/install-deps.sh" fuzz
 compiler=clang-16
 cxx=clang++-16
 

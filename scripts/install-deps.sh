@@ -1,12 +1,25 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need. Idempotent: when
 # everything is present nothing is fetched, so it also works offline.
+#
+#   scripts/install-deps.sh          build, run and test
+#   scripts/install-deps.sh fuzz     also clang 16 for the libFuzzer targets
+#   scripts/install-deps.sh tools    also what the maintainer tools and the
+#                                    instruction-count benchmark use
 set -eu
 
-PACKAGES="build-essential cmake pkg-config clang libclang-rt-14-dev clang-16 libclang-rt-16-dev
+PACKAGES="build-essential cmake pkg-config
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
-curl openssl ffmpeg psmisc util-linux unicode-data libfaketime python3 valgrind"
+curl openssl ffmpeg psmisc util-linux libfaketime python3"
+
+for extra in "$@"; do
+    case "$extra" in
+    fuzz) PACKAGES="$PACKAGES clang-16 libclang-rt-16-dev" ;;
+    tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
+    *) echo "install-deps: unknown group '$extra' (fuzz, tools)" >&2; exit 2 ;;
+    esac
+done
 
 missing=""
 for pkg in $PACKAGES; do

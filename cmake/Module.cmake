@@ -18,3 +18,17 @@ function(vavu_module name)
     target_include_directories(${name} SYSTEM INTERFACE ${ARG_SYSTEM_INCLUDES})
   endif()
 endfunction()
+
+# vavu_add_subfolders([EXCEPT <name>...])
+# Adds every direct subfolder of the current source folder that has its own
+# CMakeLists.txt, so a new tool, benchmark or test folder needs no edit here.
+function(vavu_add_subfolders)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
+  file(GLOB entries LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(dir IN LISTS entries)
+    get_filename_component(name "${dir}" NAME)
+    if(EXISTS "${dir}/CMakeLists.txt" AND NOT name IN_LIST ARG_EXCEPT)
+      add_subdirectory("${dir}")
+    endif()
+  endforeach()
+endfunction()

@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh fuzz     also clang 16 for the libFuzzer targets
 #   scripts/install-deps.sh tools    also what the maintainer tools and the
 #                                    instruction-count benchmark use
+#   scripts/install-deps.sh aarch64  also the cross compiler and arm64 libraries
+#                                    for the device build (cmake --preset aarch64)
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
@@ -17,7 +19,11 @@ for extra in "$@"; do
     case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang-16 libclang-rt-16-dev" ;;
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
-    *) echo "install-deps: unknown group '$extra' (fuzz, tools)" >&2; exit 2 ;;
+    aarch64)
+        dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64"
+        ;;
+    *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;
     esac
 done
 

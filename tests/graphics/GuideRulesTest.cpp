@@ -62,6 +62,19 @@ TEST(GuideRules, EqualiserBarsStayInRange) {
     EXPECT_EQ(equaliser_bar_height(0, 0), 15);
 }
 
+TEST(GuideRules, EqualiserRoundsEveryFloatStep) {
+    // Ticks at which a fused multiply-add (one rounding for a × b + c) gives
+    // a bar one pixel taller or shorter than rounding each step.
+    struct Case {
+        std::uint32_t tick;
+        int bar;
+        int height;
+    };
+    for (const Case c : {Case{5681, 7, 14}, Case{5713, 1, 14}, Case{7144, 1, 4}, Case{7260, 2, 11},
+                         Case{7318, 6, 7}, Case{7334, 3, 7}, Case{8838, 1, 20}, Case{9125, 2, 13}})
+        EXPECT_EQ(equaliser_bar_height(c.tick, c.bar), c.height) << c.tick << " bar " << c.bar;
+}
+
 TEST(GuideRules, SleepLabelsProgressAndClock) {
     EXPECT_EQ(sleep_label(0), "Tắt");
     EXPECT_EQ(sleep_label(2), "30m");

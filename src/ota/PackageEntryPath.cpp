@@ -58,8 +58,10 @@ std::optional<std::string> package_relative_path(std::string_view entry_name) {
         return std::nullopt;
     auto parts = path_components(entry_name);
     // The prefix is judged on the name as stored, before any ".." is folded
-    // away, so "x/../va-vu/y" keeps its "va-vu" folder.
-    size_t first = !parts.empty() && parts.front() == k_package_prefix ? 1 : 0;
+    // away, so "x/../va-vu/y" keeps its "va-vu" folder; a leading "." is a
+    // component of its own, so "./va-vu/x" does not start with the prefix.
+    bool leading_dot = entry_name == "." || entry_name.starts_with("./");
+    size_t first = !leading_dot && !parts.empty() && parts.front() == k_package_prefix ? 1 : 0;
     auto resolved =
         resolve_parents(std::vector<std::string_view>(parts.begin() + first, parts.end()));
     if (!resolved || resolved->empty())

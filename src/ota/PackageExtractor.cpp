@@ -98,6 +98,11 @@ Result<void> read_entry(zip_t* archive, const PlannedEntry& entry, const ChunkSi
     }
 }
 
+// The working directory can be "/", which must not give "//bin/app".
+std::string join_path(const std::string& dir, const std::string& relative) {
+    return dir.ends_with('/') ? dir + relative : dir + "/" + relative;
+}
+
 Result<std::vector<PlannedEntry>> plan_entries(zip_t* archive, const std::string& install_dir) {
     std::vector<PlannedEntry> plan;
     zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -109,7 +114,7 @@ Result<std::vector<PlannedEntry>> plan_entries(zip_t* archive, const std::string
         auto relative = package_relative_path(*name);
         if (!relative)
             continue;
-        plan.push_back({index, install_dir + "/" + *relative, is_directory_entry(*name)});
+        plan.push_back({index, join_path(install_dir, *relative), is_directory_entry(*name)});
     }
     return plan;
 }

@@ -1,6 +1,7 @@
 // Package download and install against a real HTTPS server through the real
 // curl (reached through the PATH wrapper that redirects the update host).
 #include "OtaTestKit.h"
+#include "ota/PackageExtractor.h"
 #include "ota/PackageInstaller.h"
 
 #include <csignal>
@@ -251,6 +252,16 @@ TEST_F(PackageInstall, FinalCommandMakesProgramsExecutableEvenInAnOddlyNamedFold
     EXPECT_EQ(test::file_mode(odd + "/bin/old-tool") & 0111, 0111);
     EXPECT_FALSE(test::file_exists("pwned"));
     EXPECT_NE(log.find("[OTA] Installation completed to " + odd), std::string::npos);
+}
+
+TEST_F(PackageInstall, TargetsJoinAnInstallDirectoryEndingInSlashWithoutDoubling) {
+    // The working directory "/" is the one folder name that ends in a slash.
+    std::filesystem::create_directories(installed("bin/app"));
+    test::write_file(work.file("pkg.zip"), make_zip({{"va-vu/bin/app", "x"}}, 0));
+    auto result = extract_package(work.file("pkg.zip"), install_dir() + "/");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "Failed to create " + installed("bin/app") + ": Is a directory (os error 21)");
 }
 
 TEST_F(PackageInstall, InstallDirectoryFallsBackToWorkingDirectory) {

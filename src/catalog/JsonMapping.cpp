@@ -125,6 +125,8 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
         return fail(std::move(bad.message), bad.index);
     }
     bool fail(std::string message, size_t index);
+    // Where serde places the error for a key that was already read.
+    size_t after_duplicate_key() const;
     bool fail_type(std::string_view unexpected, const TypeSchema& schema, size_t index);
     bool store_number(const Slot& slot, const Number& number);
     void finish_token(LastToken kind) { finish_token(kind, m_stream.Tell()); }
@@ -269,8 +271,7 @@ bool Mapper::Key(const char* text, rapidjson::SizeType length, bool) {
         if (fields[i].key != key)
             continue;
         if (frame.seen & (1ull << i))
-            return fail("duplicate field `" + std::string(key) + "`",
-                        skip_whitespace(m_text, m_stream.Tell()));
+            return fail("duplicate field `" + std::string(key) + "`", after_duplicate_key());
         frame.seen |= 1ull << i;
         frame.pending = &fields[i];
         finish_token(LastToken::Key);
@@ -280,6 +281,13 @@ bool Mapper::Key(const char* text, rapidjson::SizeType length, bool) {
     m_unknown_value = true;
     finish_token(LastToken::Key);
     return true;
+}
+
+size_t Mapper::after_duplicate_key() const {
+    // serde reports the duplicate after closing the record, which skips
+    // whitespace and takes a "}" (but nothing else) that follows the key.
+    const size_t at = skip_whitespace(m_text, m_stream.Tell());
+    return at < m_text.size() && m_text[at] == '}' ? at + 1 : at;
 }
 
 bool Mapper::open(Container container) {

@@ -44,6 +44,8 @@ const std::vector<ErrorCase> catalog_errors = {
      "duplicate field `version` at line 1 column 54"},
     {"{\"version\":\"1\",\"categories\":[],\"version\"  \n :\"2\"}",
      "duplicate field `version` at line 2 column 1"},
+    {"{\"version\":\"1\",\"version\" }", "duplicate field `version` at line 1 column 26"},
+    {"{\"version\":\"1\",\"version\" ,}", "duplicate field `version` at line 1 column 25"},
     {"{\"version\":1}", "invalid type: integer `1`, expected a string at line 1 column 12"},
     {"{\"version\":null}", "invalid type: null, expected a string at line 1 column 15"},
     {"{\"version\":true}", "invalid type: boolean `true`, expected a string at line 1 column 15"},

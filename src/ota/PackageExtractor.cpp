@@ -1,6 +1,7 @@
 #include "ota/PackageExtractor.h"
 
 #include "ota/PackageEntryPath.h"
+#include "ota/ZipNameScan.h"
 
 #include <cerrno>
 #include <cstring>
@@ -74,8 +75,8 @@ Result<std::string> entry_name(zip_t* archive, zip_uint64_t index) {
         return failure("Failed to read archive entry: " + zip_code_text(ZIP_ER_COMPNOTSUPP));
     if (!(stat.valid & ZIP_STAT_NAME) || stat.name == nullptr)
         return failure("Failed to read archive entry: " + zip_code_text(ZIP_ER_INCONS));
-    // libzip itself turns a NUL inside a stored name into a space, so such a
-    // name can neither be cut short nor reach the file system.
+    // libzip turns a NUL inside a stored name into a space; the caller
+    // skips such names from its own reading of the central directory.
     return std::string(stat.name);
 }
 
@@ -103,14 +104,20 @@ std::string join_path(const std::string& dir, const std::string& relative) {
     return dir.ends_with('/') ? dir + relative : dir + "/" + relative;
 }
 
-Result<std::vector<PlannedEntry>> plan_entries(zip_t* archive, const std::string& install_dir) {
+Result<std::vector<PlannedEntry>> plan_entries(zip_t* archive, const std::string& archive_path,
+                                               const std::string& install_dir) {
     std::vector<PlannedEntry> plan;
     zip_int64_t count = zip_get_num_entries(archive, 0);
+    auto nul_names = names_with_nul_byte(archive_path);
+    if (nul_names && nul_names->size() != static_cast<size_t>(count))
+        nul_names.reset();
     for (zip_int64_t i = 0; i < count; ++i) {
         auto index = static_cast<zip_uint64_t>(i);
         auto name = entry_name(archive, index);
         if (!name)
             return failure(name.error());
+        if (nul_names && (*nul_names)[index])
+            continue;
         auto relative = package_relative_path(*name);
         if (!relative)
             continue;
@@ -210,7 +217,7 @@ Result<void> extract_package(const std::string& archive_path, const std::string&
     auto archive = open_archive(archive_path);
     if (!archive)
         return failure(archive.error());
-    auto plan = plan_entries(archive->get(), install_dir);
+    auto plan = plan_entries(archive->get(), archive_path, install_dir);
     if (!plan)
         return failure(plan.error());
     if (auto verified = verify_entries(archive->get(), *plan); !verified)

@@ -12,8 +12,8 @@ inline constexpr size_t k_extract_buffer_size = 8192;
 // Extracts the ZIP archive at `archive_path` into `install_dir` (which must
 // exist).
 //
-// Entries are taken by index in central-directory order. Names that are
-// unsafe or empty after the leading "va-vu" folder is removed are skipped
+// Entries are taken by index in central-directory order. Names that hold a
+// NUL byte, are unsafe or are empty after the leading "va-vu" folder is removed are skipped
 // (see package_relative_path). Directory entries become directories (0777
 // before the umask). Each file is written to a new file (0666 before the
 // umask; 0755 for "/bin/" or ".sh" targets) under a temporary name in its

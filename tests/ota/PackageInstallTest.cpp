@@ -111,14 +111,13 @@ TEST_F(PackageInstall, UnsafeAndEmptyNamesAreSkipped) {
     EXPECT_EQ(installed_files(), (std::vector<std::string>{"apps/va-vu/ok.txt"}));
 }
 
-TEST_F(PackageInstall, NameWithNulByteIsNeverCutShort) {
-    // libzip reads the NUL as a space: the entry is never written as the
-    // shorter name before the NUL.
+TEST_F(PackageInstall, NameWithNulByteIsSkipped) {
+    // Written neither as the shorter name before the NUL nor as libzip's
+    // spelling with a space in its place.
     auto zip = make_zip({{"va-vu/bin/appXQQQ", "payload"}, {"va-vu/ok.txt", "ok"}}, 60'000);
     zip = test::patch_bytes(zip, "appXQQQ", std::string("app\0QQQ", 7));
     ASSERT_TRUE(install(zip)) << log;
-    EXPECT_EQ(installed_files(),
-              (std::vector<std::string>{"apps/va-vu/bin/app QQQ", "apps/va-vu/ok.txt"}));
+    EXPECT_EQ(installed_files(), (std::vector<std::string>{"apps/va-vu/ok.txt"}));
 }
 
 struct SizeCase {

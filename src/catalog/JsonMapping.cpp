@@ -367,17 +367,32 @@ ScanState Mapper::scan_state() const {
 
 namespace {
 
-// RapidJSON refuses numbers beyond the double range outright, even inside
-// values that are only skipped, where serde accepts them. Such a number is
-// overwritten in a private copy with an equally long harmless one
-// ("0e000..."), and the text is read again; the mapper takes every number's
-// digits and all positions from the original text, so nothing else changes.
-constexpr int max_number_rewrites = 32;
+// RapidJSON refuses two things outright, even inside values that are only
+// skipped, where serde accepts them: numbers beyond the double range, and a
+// \uD800..\uDBFF escape without its low half. Such a token is overwritten in
+// a private copy with an equally long harmless one ("0e000...", "\u0041"),
+// and the text is read again; the mapper takes every number's digits and all
+// positions from the original text, so nothing else changes. Each rewrite
+// costs one more pass over the text, hence the limit.
+constexpr int max_rewrites = 32;
 
 void defuse_number(std::string& copy, size_t start) {
     const size_t end = number_end(copy, start);
     // An exponent form, so that a following "." or "e" cannot extend it.
     copy.replace(start, end - start, "0e" + std::string(end - start - 2, '0'));
+}
+
+// `start` is the backslash of a complete "\uXXXX" escape.
+void defuse_escape(std::string& copy, size_t start) {
+    copy.replace(start, 6, "\\u0041");
+}
+
+// Whether RapidJSON stopped at something serde would have let through.
+bool defusable(const rapidjson::ParseResult& result, const Mapper& mapper) {
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig)
+        return true;
+    return result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid &&
+           mapper.scan_state().in_ignored_value;
 }
 
 } // namespace
@@ -392,11 +407,13 @@ Result<void> parse_into(std::string_view text, const TypeSchema& schema, void* t
         rapidjson::Reader reader;
         const rapidjson::ParseResult result = reader.Parse<parse_flags>(stream, mapper);
         std::optional<ErrorAt> error = mapper.error();
-        if (!result && !error && result.Code() == rapidjson::kParseErrorNumberTooBig &&
-            rewrites < max_number_rewrites) {
+        if (!result && !error && rewrites < max_rewrites && defusable(result, mapper)) {
             if (copy.empty())
                 copy.assign(text);
-            defuse_number(copy, result.Offset());
+            if (result.Code() == rapidjson::kParseErrorNumberTooBig)
+                defuse_number(copy, result.Offset());
+            else
+                defuse_escape(copy, result.Offset());
             source = copy;
             reset(target);
             continue;

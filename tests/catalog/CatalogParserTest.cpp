@@ -103,6 +103,9 @@ const std::vector<ErrorCase> catalog_errors = {
     {"{\"x\":\"\\q\"}", "invalid escape at line 1 column 8"},
     {"{\"x\":\"\\u12\"}", "invalid escape at line 1 column 11"},
     {"{\"x\":\"\\uZZZZ\"}", "invalid escape at line 1 column 9"},
+    // An unpaired high surrogate is fine only where the value is skipped.
+    {"{\"x\":\"\\ud800\\x\"}", "invalid escape at line 1 column 14"},
+    {"{\"\\ud800\":\"1\"}", "unexpected end of hex escape at line 1 column 9"},
     {"{\"version\":\"\\ud800\"}", "unexpected end of hex escape at line 1 column 19"},
     {"{\"version\":\"\\udc00\"}", "lone leading surrogate in hex escape at line 1 column 18"},
     {"{\"version\":\"\\ud800\\u0041\"}",
@@ -165,7 +168,8 @@ TEST(CatalogParser, SkipsUnknownKeysWhateverTheirValue) {
     const auto catalog = parse_catalog(
         "{\"comment\":" + deep + ",\"version\":\"2\",\"x\":" + deep_objects +
         ",\"categories\":[],\"channels\":[{\"id\":\"a\",\"name\":\"A\",\"category\":\"c\","
-        "\"streamUrl\":\"u\",\"extra\":{\"version\":1,\"version\":2}}]}");
+        "\"streamUrl\":\"u\",\"extra\":{\"version\":1,\"version\":2}}],"
+        "\"note\":\"\\ud800\",\"more\":{\"\\udbff\":[\"\\ud800\\ud800x\"]}}");
     ASSERT_TRUE(catalog.has_value()) << catalog.error();
     EXPECT_EQ(catalog->version, "2");
     EXPECT_EQ(catalog->channels.size(), 1u);

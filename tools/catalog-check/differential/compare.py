@@ -11,8 +11,9 @@ librust-serde-derive-dev):
 and the driver: cmake --build <build> --target catalog-json-driver. Then:
     compare.py REFERENCE DRIVER [--cases N] [--seed S] [--corpus DIR...]
 
-Known differences (see the catalog module notes): RapidJSON rejects a lone
-\\uD800 escape inside a skipped unknown value, which serde accepts.
+Known difference: more than 32 unpaired \\uD800..\\uDBFF escapes or
+out-of-range numbers inside skipped values (each costs our reader one more
+pass) are rejected; serde accepts them.
 """
 import argparse
 import os, random, struct, subprocess, sys
@@ -76,7 +77,8 @@ def targeted():
            b'{"x":' + b"[" * 100000, b"[" * 100000, b'{"x":' + b'{"a":' * 1000 + b"1" + b"}" * 1000 + b',"version":"1","categories":[],"channels":[]}',
            b'{"version":"\\ud800"}', b'{"version":"\\udc00"}', b'{"version":"\\ud800\\u0041"}', b'{"version":"\\ud800x"}', b'{"version":"\\ud800\\x"}',
            b'{"version":"\\ud800\\udc00","categories":[],"channels":[]}', b'{"version":"\\ud8', b'{"version":"\\ud800\\ud', b'{"version":"\\uZZZZ"}',
-           b'{"x":"\\udc00","version":"1","categories":[],"channels":[]}', b'{"version":"\xc3\xa9\xff"}', b'{"x":"\xff","version":"1","categories":[],"channels":[]}',
+           b'{"x":"\\udc00","version":"1","categories":[],"channels":[]}', b'{"x":"\\ud800","version":"1","categories":[],"channels":[]}',
+           b'{"x":{"\\ud800":["\\ud800\\ud800"]},"version":"1","categories":[],"channels":[]}', b'{"x":"\\ud800\\x"}', b'{"\\ud800":1}', b'{"version":"\xc3\xa9\xff"}', b'{"x":"\xff","version":"1","categories":[],"channels":[]}',
            b'{"\xff":1}', b'{"version":"1"}\x00', b'\x00', b'{"version":"a\x00b"}', b'{"version" \x00}', b'{"version":"1",}', b'{"version":"1",',
            b'{"x":[1,],"version":"1"}', b'{"x":{"a":1,},"version":"1"}', b'{"x":{"a":1,', b'{"x":[1,', b'{"x":[', b'{"x":{', b'{"x":{"a"', b'{"x":tr', b'{"x":nul',
            b'{"version":tr', b'{"version":nulx', b'{"version":"1","version":"2"}', b'{"version":"1","version"  \n  :"2"}', b'{"version":"1","version"',

@@ -1,6 +1,7 @@
 #include "base/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -97,6 +98,13 @@ struct SpawnSetup {
     SpawnSetup() {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attr);
+        // The program ignores SIGPIPE for itself; children such as the
+        // engine's ffmpeg | aplay pipeline rely on the default.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);
@@ -169,7 +177,9 @@ Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions o
         posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
     }
     if (options.group == ProcessGroup::New) {
-        posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETPGROUP);
+        short flags = 0;
+        posix_spawnattr_getflags(&setup.attr, &flags);
+        posix_spawnattr_setflags(&setup.attr, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
         posix_spawnattr_setpgroup(&setup.attr, 0);
     }
     return spawn_with(argv, setup);

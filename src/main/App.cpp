@@ -13,6 +13,8 @@
 #include "player/Player.h"
 #include "player/SessionRestore.h"
 
+#include <csignal>
+
 namespace vavu {
 
 namespace {
@@ -33,6 +35,9 @@ Framebuffer open_display(bool is_brick, bool simulator_forced) {
 } // namespace
 
 int run_app() {
+    // A launcher that stops reading our log must not kill the program (and
+    // with it a background stream's bookkeeping); writes then just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     print_banner();
     bool is_brick = detect_is_brick();
     bool simulator_forced = simulator_forced_by_environment();

@@ -244,6 +244,26 @@ TEST_F(ShellEndToEnd, CleanExitWhenNothingPlays) {
     EXPECT_EQ(lines.back(), "[Main] Clean exit (not playing).");
 }
 
+TEST_F(ShellEndToEnd, SurvivesALauncherThatStopsReadingItsLog) {
+    int log_pipe[2];
+    ASSERT_EQ(pipe(log_pipe), 0);
+    close(log_pipe[0]); // nobody reads: every log line now hits a broken pipe
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(log_pipe[1], 1);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        setenv("TRIMUI_SIMULATOR", "1", 1);
+        execl(binary_path().c_str(), binary_path().c_str(), nullptr);
+        _exit(127);
+    }
+    close(log_pipe[1]);
+    command("EXIT");
+    int status = 0;
+    ASSERT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    EXPECT_EQ(ExitStatus::from_wait_status(status).to_string(), "exit status: 0");
+}
+
 // libfaketime makes 15 minutes pass in three seconds without test-only
 // switches in the product.
 std::string faketime_library() {

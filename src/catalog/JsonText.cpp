@@ -191,6 +191,57 @@ Number classify_number(std::string_view digits) {
     return {NumberKind::Float, 0, -static_cast<double>(significand)};
 }
 
+namespace {
+
+// A number in scientific form: significant digits (no point) and the power
+// of ten of the first one.
+struct Scientific {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// Splits what to_chars wrote in scientific format ("-1.25e+03").
+Scientific split_scientific(std::string_view text) {
+    Scientific out;
+    const size_t e = text.find('e');
+    out.negative = text.front() == '-';
+    for (char c : text.substr(out.negative ? 1 : 0, e - (out.negative ? 1 : 0)))
+        if (c != '.')
+            out.digits += c;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    out.exponent);
+    return out;
+}
+
+// When the value lies exactly halfway between two equally short forms, the
+// writer here picks the one with the even last digit; Rust takes the upper
+// one. `shortest` is the writer's choice for `value`.
+void break_tie_upwards(double value, Scientific& shortest) {
+    // Every double's exact expansion has fewer than 800 significant digits.
+    char buffer[900];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 800);
+    if (ec != std::errc())
+        return;
+    const Scientific exact = split_scientific(std::string_view(buffer, end));
+    const size_t n = shortest.digits.size();
+    if (exact.exponent != shortest.exponent || exact.digits.compare(0, n, shortest.digits) != 0 ||
+        exact.digits[n] != '5' || exact.digits.find_first_not_of('0', n + 1) != std::string::npos)
+        return;
+    size_t i = n;
+    while (i > 0 && shortest.digits[i - 1] == '9')
+        shortest.digits[--i] = '0';
+    if (i == 0) {
+        shortest.digits.insert(shortest.digits.begin(), '1');
+        ++shortest.exponent;
+    } else {
+        ++shortest.digits[i - 1];
+    }
+}
+
+} // namespace
+
 std::string rust_float_text(double value) {
     // Shortest round-trip digits, then written out without an exponent.
     char buffer[64];
@@ -198,20 +249,13 @@ std::string rust_float_text(double value) {
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (ec != std::errc())
         return "NaN";
-    const std::string_view text(buffer, static_cast<size_t>(end - buffer));
-    const size_t e = text.find('e');
-    const bool negative = text.front() == '-';
-    std::string digits;
-    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (c != '.')
-            digits += c;
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    exponent);
+    Scientific number = split_scientific(std::string_view(buffer, end));
+    break_tie_upwards(value, number);
+    std::string& digits = number.digits;
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
-    std::string out = negative ? "-" : "";
-    const int point = exponent + 1; // digits before the decimal point
+    std::string out = number.negative ? "-" : "";
+    const int point = number.exponent + 1; // digits before the decimal point
     if (point <= 0)
         return out + "0." + std::string(static_cast<size_t>(-point), '0') + digits;
     if (static_cast<size_t>(point) >= digits.size())

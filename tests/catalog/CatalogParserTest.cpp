@@ -213,6 +213,9 @@ const std::vector<ErrorCase> list_errors = {
      "invalid type: floating point `0`, expected a string at line 1 column 13"},
     {"[1e7777777777]", "number out of range at line 1 column 13"},
     {"[1e309]", "number out of range at line 1 column 6"},
+    // Halfway between two shortest forms: the upper one is named.
+    {"[-2222222222222222.33333]",
+     "invalid type: floating point `-2222222222222222.3`, expected a string at line 1 column 24"},
 };
 
 TEST(JsonMapping, ReadsListsOfStrings) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace vavu::json::detail {
 
@@ -276,50 +277,86 @@ std::string describe_number(const Number& number) {
     return "floating point `" + rust_float_text(number.value) + "`";
 }
 
+namespace {
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+#include "catalog/DebugEscapes.inc"
+
+// Whether a Rust debug literal spells `code` as \u{...}.
+bool debug_escaped(char32_t code) {
+    const auto* after = std::upper_bound(
+        std::begin(kDebugEscaped), std::end(kDebugEscaped), code,
+        [](char32_t value, const CodeRange& range) { return value < range.first; });
+    return after != std::begin(kDebugEscaped) && code <= std::prev(after)->last;
+}
+
+// The code point starting at `at` and its length in bytes; a byte that does
+// not start a well-formed sequence stands for itself.
+char32_t decode_at(std::string_view text, size_t at, size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (lead < 0x80 || lead < 0xC2 || lead > 0xF4 || !is_valid_utf8(text.substr(at, length))) {
+        length = 1;
+        return lead;
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return code;
+}
+
+void append_unicode_escape(std::string& out, char32_t code) {
+    char digits[8];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, code, 16);
+    out += "\\u{";
+    out.append(digits, end);
+    out += '}';
+}
+
+} // namespace
+
 std::string debug_quoted(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < text.size();) {
         switch (text[i]) {
         case '"':
             out += "\\\"";
+            ++i;
             continue;
         case '\\':
             out += "\\\\";
+            ++i;
             continue;
         case '\n':
             out += "\\n";
+            ++i;
             continue;
         case '\r':
             out += "\\r";
+            ++i;
             continue;
         case '\t':
             out += "\\t";
+            ++i;
             continue;
         case '\0':
             out += "\\0";
+            ++i;
             continue;
         default:
             break;
         }
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\u{";
-            if (byte >= 0x10)
-                out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-            out += '}';
-        } else if (byte == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            // C1 control characters U+0080..U+009F.
-            const unsigned code = static_cast<unsigned char>(text[++i]);
-            out += "\\u{";
-            out += hex[code >> 4];
-            out += hex[code & 0xF];
-            out += '}';
-        } else {
-            out += text[i];
-        }
+        size_t length = 0;
+        const char32_t code = decode_at(text, i, length);
+        if (debug_escaped(code))
+            append_unicode_escape(out, code);
+        else
+            out.append(text, i, length);
+        i += length;
     }
     return out + "\"";
 }

@@ -134,6 +134,24 @@ TEST(CatalogParser, RejectsMalformedTextWithTheReferenceMessage) {
     }
 }
 
+TEST(CatalogParser, QuotesMistypedStringsAsDebugLiterals) {
+    const std::vector<ErrorCase> cases{
+        {"{\"categories\":\"Tất Cả\"}",
+         "invalid type: string \"Tất Cả\", expected a sequence at line 1 column 26"},
+        // Combining marks, no-break and zero-width spaces, private use,
+        // unassigned, DEL and C1 controls are spelled out.
+        {"{\"categories\":\"Ta\xcc\x82\xcc\x81t\xc2\xa0"
+         "C\xe2\x80\x8b\xee\x80\x80\xcd\xb8\x7f\xc2\x85\"}",
+         "invalid type: string \"Ta\\u{302}\\u{301}t\\u{a0}C\\u{200b}\\u{e000}\\u{378}\\u{7f}"
+         "\\u{85}\", expected a sequence at line 1 column 37"},
+        {"{\"categories\":\"q\\\"\\\\\\n\\t\\u0000\\u0001\\u001f\"}",
+         "invalid type: string \"q\\\"\\\\\\n\\t\\0\\u{1}\\u{1f}\", expected a sequence at line 1 "
+         "column 43"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(parse_catalog(text).error(), message) << text;
+}
+
 TEST(CatalogParser, FillsOptionalFieldsWithDefaults) {
     const auto catalog = parse_catalog(R"({"version":"1","categories":[{"id":"news","name":"Tin"}],
         "channels":[{"id":"a1","name":"A1","category":"news","streamUrl":"http://s"}]})");

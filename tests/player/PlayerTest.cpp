@@ -352,6 +352,24 @@ TEST_F(PlayerTest, DesktopPlayersStandInForAMissingEngine) {
     EXPECT_NE(out.find("[Player] Desktop player spawned successfully (PID: "), std::string::npos);
 }
 
+// A probed desktop player that then cannot be started ends the attempt: the
+// other player is not tried.
+TEST_F(PlayerTest, DesktopPlayerThatCannotStartIsTheLastTry) {
+    config.engine_candidates = {dir.file("nowhere.sh")};
+    config.desktop = DesktopBackends::Enabled;
+    config.ffplay_program = dir.file("ffplay");
+    config.mpv_program = dir.file("mpv");
+    // The probe runs, then the program is gone before it can be started.
+    test::write_script(dir.file("ffplay"), "#!/bin/sh\nrm -f \"$0\"\n");
+    desktop_player(dir.file("mpv"), dir.file("args"));
+    Player player(config);
+    player.start_stream("A", "http://x/a", "http://x/b", "1");
+    ASSERT_TRUE(eventually([&] { return kind(player) == PlayerStatus::Kind::Error; }));
+    EXPECT_EQ(player.query_status(), PlayerStatus::error("Không thể mở luồng video"));
+    EXPECT_FALSE(file_exists(dir.file("args")));
+    EXPECT_NE(log().find("[Player] All video backends failed for http://x/a\n"), std::string::npos);
+}
+
 TEST_F(PlayerTest, EngineThatCannotStartFallsBackToTheDesktop) {
     engine("exit 0\n");
     config.shell_program = dir.file("no-shell");

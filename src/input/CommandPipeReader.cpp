@@ -123,7 +123,15 @@ void run_command_pipe_reader(ActionSender sender, const CommandPipeConfig& confi
     recreate_command_fifo(config.fifo_path);
     for (;;) {
         int fd = open_blocking(config);
+        // Holding a write end of our own means the reader never sees end of
+        // file between two writers. Without it, a script that writes command
+        // after command could open the pipe just after one writer's end of
+        // file and before our close, and the kernel would throw that
+        // command away with the pipe.
+        int keep_open = ::open(config.fifo_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         read_command_lines(fd, sender, config);
+        if (keep_open >= 0)
+            ::close(keep_open);
         ::close(fd);
         std::this_thread::sleep_for(config.backoff);
     }

@@ -157,6 +157,15 @@ TEST(CommandPipeReader, RecreatesTheFifoAndReopensForEachWriter) {
 
     ASSERT_TRUE(test::send_command("up\n", std::chrono::seconds(5), fifo));
     EXPECT_EQ(test::wait_for_actions(receiver, 1), std::vector{A::Up});
+    // Between writers the pipe never goes without a reader: a command written
+    // in a gap (the reader closing after end of file) would be thrown away.
+    for (int i = 0; i < 20; ++i) {
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << "no reader " << i * 5 << " ms after the first writer closed";
+        if (fd >= 0)
+            ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_TRUE(test::send_command("down\n", std::chrono::seconds(5), fifo)); // a second writer
     EXPECT_EQ(test::wait_for_actions(receiver, 1), std::vector{A::Down});
     mode_t mask = ::umask(0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
@@ -92,6 +93,28 @@ int open_blocking(const CommandPipeConfig& config) {
     }
 }
 
+// After every writer has closed, waits for the next one without ever leaving
+// the pipe without a reader. Closing first and then re-opening, a command
+// written in between (a script writing command after command) would be
+// thrown away by the kernel with the pipe. The new descriptor is opened
+// before the old one is closed, and poll() on it waits for the next writer's
+// data or close; data already buffered makes it return at once.
+int reopen_after_end_of_file(int fd, const CommandPipeConfig& config) {
+    std::this_thread::sleep_for(config.backoff);
+    int next = ::open(config.fifo_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ::close(fd);
+    if (next < 0 || !is_fifo(next)) {
+        if (next >= 0)
+            ::close(next);
+        return open_blocking(config);
+    }
+    pollfd wait_for_writer{next, POLLIN, 0};
+    while (::poll(&wait_for_writer, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::fcntl(next, F_SETFL, ::fcntl(next, F_GETFL) & ~O_NONBLOCK);
+    return next;
+}
+
 } // namespace
 
 void read_command_lines(int fd, const ActionSender& sender, const CommandPipeConfig& config) {
@@ -121,19 +144,10 @@ void recreate_command_fifo(const std::string& fifo_path) {
 
 void run_command_pipe_reader(ActionSender sender, const CommandPipeConfig& config) {
     recreate_command_fifo(config.fifo_path);
+    int fd = open_blocking(config);
     for (;;) {
-        int fd = open_blocking(config);
-        // Holding a write end of our own means the reader never sees end of
-        // file between two writers. Without it, a script that writes command
-        // after command could open the pipe just after one writer's end of
-        // file and before our close, and the kernel would throw that
-        // command away with the pipe.
-        int keep_open = ::open(config.fifo_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         read_command_lines(fd, sender, config);
-        if (keep_open >= 0)
-            ::close(keep_open);
-        ::close(fd);
-        std::this_thread::sleep_for(config.backoff);
+        fd = reopen_after_end_of_file(fd, config);
     }
 }
 

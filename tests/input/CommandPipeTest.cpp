@@ -166,8 +166,12 @@ TEST(CommandPipeReader, RecreatesTheFifoAndReopensForEachWriter) {
             ::close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(test::send_command("down\n", std::chrono::seconds(5), fifo)); // a second writer
+    // A second writer whose last line has no line end: it counts once the
+    // writer closes.
+    ASSERT_TRUE(test::send_command("down", std::chrono::seconds(5), fifo));
     EXPECT_EQ(test::wait_for_actions(receiver, 1), std::vector{A::Down});
+    ASSERT_TRUE(test::send_command("left\n", std::chrono::seconds(5), fifo));
+    EXPECT_EQ(test::wait_for_actions(receiver, 1), std::vector{A::Left});
     mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);

@@ -33,16 +33,13 @@ TEST(UpdateEndToEnd, ConfirmedUpdateInstallsAndEndsWithRestartStatus) {
     options.unset_env = {"TRIMUI_DEVICE"};
     test::RunningProgram program(options);
 
-    // Until the shell reads its command pipe and starts update checks there is
-    // nothing to drive.
-    if (!test::send_command("OTA") ||
-        !program.wait_for_line("[OTA] Checking for system update at:", 5s))
-        GTEST_SKIP() << "the shell does not start update checks yet";
+    ASSERT_TRUE(test::send_command("OTA\n"));
+    ASSERT_TRUE(program.wait_for_line("[OTA] Checking for system update at:")) << program.output();
     ASSERT_TRUE(program.wait_for_line("[OTA] Newer version available: 1.0.1 (current: 1.0.0)"))
         << program.output();
     // The dialog takes the offer on the main loop's next frame.
     std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(test::send_command("CONFIRM"));
+    ASSERT_TRUE(test::send_command("CONFIRM\n"));
 
     auto status = program.wait_exit(20s);
     ASSERT_TRUE(status) << program.output();

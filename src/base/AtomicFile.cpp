@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/SystemError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,10 +11,6 @@
 namespace vavu {
 
 namespace {
-
-std::string os_error(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -39,7 +37,7 @@ Result<void> write_file_atomically(const std::string& path, std::string_view byt
     std::string temp = temporary_path_for(path);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return failure(os_error(errno));
+        return failure(os_error_text(errno));
     bool ok = write_all(fd, bytes) && (!had_old || fchmod(fd, old_stat.st_mode & 07777) == 0) &&
               fsync(fd) == 0;
     int error = errno;
@@ -53,7 +51,7 @@ Result<void> write_file_atomically(const std::string& path, std::string_view byt
     }
     if (!ok) {
         unlink(temp.c_str());
-        return failure(os_error(error));
+        return failure(os_error_text(error));
     }
     return {};
 }

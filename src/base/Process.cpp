@@ -1,5 +1,7 @@
 #include "base/Process.h"
 
+#include "base/SystemError.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,10 +16,6 @@ extern char** environ;
 namespace vavu {
 
 namespace {
-
-std::string errno_text(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 const char* signal_abbrev(int sig) {
     switch (sig) {
@@ -121,7 +119,7 @@ Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
     if (rc != 0)
-        return failure(errno_text(rc));
+        return failure(os_error_text(rc));
     return pid;
 }
 
@@ -197,7 +195,7 @@ Result<ExitStatus> wait_process(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
-            return failure(errno_text(errno));
+            return failure(os_error_text(errno));
     }
     return ExitStatus::from_wait_status(status);
 }
@@ -212,12 +210,12 @@ Result<ExitStatus> run_quiet(const std::vector<std::string>& argv) {
 Result<CapturedRun> run_captured(const std::vector<std::string>& argv) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0)
-        return failure(errno_text(errno));
+        return failure(os_error_text(errno));
     if (pipe2(err_pipe, O_CLOEXEC) != 0) {
         int error = errno;
         close(out_pipe[0]);
         close(out_pipe[1]);
-        return failure(errno_text(error));
+        return failure(os_error_text(error));
     }
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);

@@ -1,5 +1,6 @@
 #include "base/TextFile.h"
 
+#include "base/SystemError.h"
 #include "base/Text.h"
 
 #include <cerrno>
@@ -9,16 +10,10 @@
 
 namespace vavu {
 
-namespace {
-std::string os_error(int code) {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-} // namespace
-
 Result<std::string> read_text_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return failure(os_error(errno));
+        return failure(os_error_text(errno));
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -30,7 +25,7 @@ Result<std::string> read_text_file(const std::string& path) {
         if (got < 0) {
             const int code = errno;
             ::close(fd);
-            return failure(os_error(code));
+            return failure(os_error_text(code));
         }
         text.append(buffer, static_cast<size_t>(got));
     }

@@ -1,5 +1,7 @@
 #include "graphics/FramebufferDevice.h"
 
+#include "base/SystemError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,8 +20,7 @@ class SystemFramebufferDevice final : public FramebufferDevice {
         m_fd = ::open(path.c_str(), O_RDWR | O_SYNC | O_CLOEXEC);
         if (m_fd < 0) {
             const int error = errno;
-            return failure(std::string(std::strerror(error)) + " (os error " +
-                           std::to_string(error) + ")");
+            return failure(os_error_text(error));
         }
         return {};
     }

@@ -1,5 +1,6 @@
 #include "ota/PackageExtractor.h"
 
+#include "base/SystemError.h"
 #include "ota/PackageEntryPath.h"
 #include "ota/ZipNameScan.h"
 
@@ -17,10 +18,6 @@
 namespace vavu {
 
 namespace {
-
-std::string os_error(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-}
 
 std::string zip_code_text(int code) {
     zip_error_t error;
@@ -51,7 +48,7 @@ using ChunkSink = std::function<Result<void>(const char*, size_t)>;
 Result<Archive> open_archive(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return failure("Failed to open downloaded archive: " + os_error(errno));
+        return failure("Failed to open downloaded archive: " + os_error_text(errno));
     int code = 0;
     zip_t* archive = zip_fdopen(fd, 0, &code);
     if (!archive) {
@@ -161,9 +158,9 @@ Result<void> write_all(int fd, const char* data, size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return failure(os_error(errno));
+            return failure(os_error_text(errno));
         if (n == 0)
-            return failure(os_error(EIO));
+            return failure(os_error_text(EIO));
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -174,7 +171,7 @@ Result<void> finish_file(int fd, const PlannedEntry& entry) {
     if (is_executable_target(entry.target))
         fchmod(fd, 0755);
     if (fsync(fd) != 0 && errno != EINVAL)
-        return failure("Failed to extract " + entry.target + ": " + os_error(errno));
+        return failure("Failed to extract " + entry.target + ": " + os_error_text(errno));
     return {};
 }
 
@@ -183,15 +180,15 @@ Result<void> write_file_entry(zip_t* archive, const PlannedEntry& entry) {
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return failure("Failed to create " + entry.target + ": " + os_error(errno));
+        return failure("Failed to create " + entry.target + ": " + os_error_text(errno));
     ChunkSink to_file = [fd](const char* data, size_t size) { return write_all(fd, data, size); };
     auto written = read_entry(archive, entry, to_file);
     if (written)
         written = finish_file(fd, entry);
     if (close(fd) != 0 && written)
-        written = failure("Failed to extract " + entry.target + ": " + os_error(errno));
+        written = failure("Failed to extract " + entry.target + ": " + os_error_text(errno));
     if (written && rename(temp.c_str(), entry.target.c_str()) != 0)
-        written = failure("Failed to create " + entry.target + ": " + os_error(errno));
+        written = failure("Failed to create " + entry.target + ": " + os_error_text(errno));
     if (!written)
         unlink(temp.c_str());
     return written;

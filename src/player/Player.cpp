@@ -1,6 +1,7 @@
 #include "player/Player.h"
 
 #include "base/Log.h"
+#include "base/SystemError.h"
 #include "player/Launcher.h"
 #include "player/ProcessTarget.h"
 #include "player/SessionFile.h"
@@ -22,8 +23,7 @@ Result<std::optional<ExitStatus>> poll_child(pid_t pid) {
     int status = 0;
     pid_t rc = ::waitpid(pid, &status, WNOHANG);
     if (rc < 0)
-        return failure(std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) +
-                       ")");
+        return failure(os_error_text(errno));
     if (rc == 0)
         return std::optional<ExitStatus>{};
     return std::optional<ExitStatus>{ExitStatus::from_wait_status(status)};

@@ -1,28 +1,13 @@
 #include "input/InputMode.h"
 
-#include "base/Log.h"
+#include "base/Thread.h"
 #include "input/CommandPipeReader.h"
 #include "input/EventDeviceReader.h"
 #include "input/KeyboardReader.h"
 
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 namespace vavu {
-
-namespace {
-
-template <typename Body> void spawn_detached(Body body) {
-    try {
-        std::thread(std::move(body)).detach();
-    } catch (const std::system_error&) {
-        fatal("failed to spawn thread");
-    }
-}
-
-} // namespace
 
 InputMode choose_input_mode(SimulatorForced forced, const std::string& fb_path) {
     struct stat status {};

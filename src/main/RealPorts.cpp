@@ -1,28 +1,18 @@
 #include "main/RealPorts.h"
 
 #include "base/Log.h"
+#include "base/Thread.h"
 #include "graphics/Screens.h"
 #include "main/FramePacer.h"
 #include "ota/PackageInstaller.h"
 #include "ota/UpdateCheck.h"
 #include "player/PlayerConfig.h"
 
-#include <functional>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 
 namespace vavu {
 
 namespace {
-
-void spawn_detached(std::function<void()> body) {
-    try {
-        std::thread(std::move(body)).detach();
-    } catch (const std::system_error&) {
-        fatal("failed to spawn thread");
-    }
-}
 
 // Claims a one-of-a-kind slot; false when it is taken.
 bool claim(std::atomic<bool>& running) {

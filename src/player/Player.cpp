@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/SystemError.h"
+#include "base/Thread.h"
 #include "player/Launcher.h"
 #include "player/ProcessTarget.h"
 #include "player/SessionFile.h"
@@ -10,8 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace vavu {
@@ -56,11 +55,9 @@ void Player::start_stream(std::string name, std::string url, std::string fallbac
     m_start_time.set(std::chrono::steady_clock::now());
     LaunchRequest request{std::move(name), std::move(url), std::move(fallback_url),
                           std::move(frequency), m_cells->generation.load()};
-    try {
-        std::thread(run_launcher, m_config, std::move(request), m_cells).detach();
-    } catch (const std::system_error&) {
-        fatal("failed to spawn thread");
-    }
+    spawn_detached([config = m_config, request = std::move(request), cells = m_cells] {
+        run_launcher(config, request, cells);
+    });
 }
 
 PlayerStatus Player::query_status() {

@@ -1,19 +1,17 @@
 #include "catalog/CatalogLoader.h"
 
 #include "base/Log.h"
+#include "base/Paths.h"
 #include "catalog/CatalogParser.h"
 #include "catalog/JsonText.h"
-
-#include <sys/stat.h>
 
 namespace vavu {
 
 namespace {
 
 std::string choose_path(const CatalogSources& sources) {
-    struct stat info {};
     for (const auto& candidate : sources.candidates) {
-        if (::stat(candidate.c_str(), &info) == 0)
+        if (path_exists(candidate))
             return candidate;
     }
     return sources.last_resort;

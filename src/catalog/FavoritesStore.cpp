@@ -2,22 +2,13 @@
 
 #include "base/AtomicFile.h"
 #include "base/Log.h"
+#include "base/Paths.h"
 #include "catalog/CatalogLoader.h"
 #include "catalog/JsonMapping.h"
 
-#include <sys/stat.h>
 #include <vector>
 
 namespace vavu {
-
-namespace {
-
-bool path_exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-} // namespace
 
 FavoritesSet load_favorites(const FavoritesLocation& location) {
     const std::string& path =

@@ -1,17 +1,15 @@
 #include "input/InputMode.h"
 
+#include "base/Paths.h"
 #include "base/Thread.h"
 #include "input/CommandPipeReader.h"
 #include "input/EventDeviceReader.h"
 #include "input/KeyboardReader.h"
 
-#include <sys/stat.h>
-
 namespace vavu {
 
 InputMode choose_input_mode(SimulatorForced forced, const std::string& fb_path) {
-    struct stat status {};
-    if (forced == SimulatorForced::Yes || ::stat(fb_path.c_str(), &status) != 0)
+    if (forced == SimulatorForced::Yes || !path_exists(fb_path))
         return InputMode::Keyboard;
     return InputMode::EventDevices;
 }

@@ -1,14 +1,13 @@
 #include "main/RealPorts.h"
 
 #include "base/Log.h"
+#include "base/Paths.h"
 #include "base/Thread.h"
 #include "graphics/Screens.h"
 #include "main/FramePacer.h"
 #include "ota/PackageInstaller.h"
 #include "ota/UpdateCheck.h"
 #include "player/PlayerConfig.h"
-
-#include <sys/stat.h>
 
 namespace vavu {
 
@@ -64,8 +63,7 @@ void RealSystem::sleep_for(std::chrono::nanoseconds duration) {
 }
 
 bool RealSystem::stream_marker_exists() {
-    struct stat st {};
-    return stat(kPlayingMarkerPath, &st) == 0;
+    return path_exists(kPlayingMarkerPath);
 }
 
 void RealSystem::exit_process(int status) {

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -48,15 +47,6 @@ bool process_exists(pid_t pid) {
 void signal_group_and_process(pid_t pid, int signal) {
     (void)::kill(-pid, signal);
     (void)::kill(pid, signal);
-}
-
-bool path_exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-void remove_quietly(const std::string& path) {
-    (void)::unlink(path.c_str());
 }
 
 std::uint64_t unix_seconds_now() {

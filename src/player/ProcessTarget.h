@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Paths.h"
 #include "base/TextFile.h"
 
 #include <chrono>
@@ -28,12 +29,6 @@ bool process_exists(pid_t pid);
 // Sends `signal` to the process group `pid` and then to the process `pid`;
 // failures (nothing there) are ignored.
 void signal_group_and_process(pid_t pid, int signal);
-
-// True when file-system metadata of `path` can be read.
-bool path_exists(const std::string& path);
-
-// Deletes a file; a missing file or any error is ignored.
-void remove_quietly(const std::string& path);
 
 // Seconds since the Unix epoch on the real-time clock, 0 before the epoch.
 std::uint64_t unix_seconds_now();

@@ -1,5 +1,6 @@
 #include "catalog/JsonMapping.h"
 
+#include "base/Text.h"
 #include "catalog/JsonDiagnosis.h"
 #include "catalog/JsonText.h"
 

@@ -79,6 +79,4 @@ std::string debug_quoted(std::string_view text);
 // text (reported after the closing quote).
 ErrorAt diagnose_decoded_string(std::string_view text, size_t start, size_t end);
 
-bool is_valid_utf8(std::string_view bytes);
-
 } // namespace vavu::json::detail

@@ -183,12 +183,14 @@ Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions o
     return spawn_with(argv, setup);
 }
 
-std::optional<ExitStatus> try_wait_process(pid_t pid) {
+Result<std::optional<ExitStatus>> try_wait_process(pid_t pid) {
     int status = 0;
     pid_t rc = waitpid(pid, &status, WNOHANG);
-    if (rc == pid)
-        return ExitStatus::from_wait_status(status);
-    return std::nullopt;
+    if (rc < 0)
+        return failure(os_error_text(errno));
+    if (rc == 0)
+        return std::optional<ExitStatus>{};
+    return std::optional<ExitStatus>{ExitStatus::from_wait_status(status)};
 }
 
 Result<ExitStatus> wait_process(pid_t pid) {

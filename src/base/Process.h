@@ -35,8 +35,9 @@ struct SpawnOptions {
 // argument list. The child's stdin is /dev/null.
 Result<pid_t> spawn_process(const std::vector<std::string>& argv, SpawnOptions options = {});
 
-// Reaps the child without blocking: empty while it still runs.
-std::optional<ExitStatus> try_wait_process(pid_t pid);
+// Reaps the child without blocking: empty while it still runs; an error when
+// the check itself fails (no such child).
+Result<std::optional<ExitStatus>> try_wait_process(pid_t pid);
 // Blocks until the child has exited and reaps it.
 Result<ExitStatus> wait_process(pid_t pid);
 

@@ -1,32 +1,17 @@
 #include "player/Player.h"
 
 #include "base/Log.h"
-#include "base/SystemError.h"
 #include "base/Thread.h"
 #include "player/Launcher.h"
 #include "player/ProcessTarget.h"
 #include "player/SessionFile.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <sys/wait.h>
 #include <utility>
 
 namespace vavu {
 
 namespace {
-
-// Non-blocking exit check: empty while the child runs.
-Result<std::optional<ExitStatus>> poll_child(pid_t pid) {
-    int status = 0;
-    pid_t rc = ::waitpid(pid, &status, WNOHANG);
-    if (rc < 0)
-        return failure(os_error_text(errno));
-    if (rc == 0)
-        return std::optional<ExitStatus>{};
-    return std::optional<ExitStatus>{ExitStatus::from_wait_status(status)};
-}
 
 PlayerStatus report_exit(PlayerStatus& status, const ExitStatus& exit) {
     log_line("[Player] Stream process exited with status: " + exit.to_string());
@@ -75,7 +60,7 @@ PlayerStatus Player::query_locked(PlayerStatus& status, std::optional<ChildProce
     // An ended child stays in the slot, so its exit is reported on every query.
     if (child->exit)
         return report_exit(status, *child->exit);
-    auto polled = poll_child(child->pid);
+    auto polled = try_wait_process(child->pid);
     if (!polled) {
         log_line("[Player] Error checking child status: " + polled.error());
         return status;

@@ -63,7 +63,8 @@ pid_t spawn_bystander() {
 }
 
 bool still_running(pid_t pid) {
-    return !try_wait_process(pid).has_value() && ::kill(pid, 0) == 0;
+    auto exited = try_wait_process(pid);
+    return !(exited && *exited) && ::kill(pid, 0) == 0;
 }
 
 } // namespace vavu::test

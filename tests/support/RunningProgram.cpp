@@ -131,8 +131,8 @@ std::optional<ExitStatus> RunningProgram::wait_exit(std::chrono::milliseconds ti
         return m_exit;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (auto status = try_wait_process(m_pid)) {
-            m_exit = status;
+        if (auto status = try_wait_process(m_pid); status && *status) {
+            m_exit = *status;
             // Let the reader collect the last lines before anyone looks.
             std::unique_lock lock(m_mutex);
             m_changed.wait_for(lock, 2s, [&] { return m_eof; });

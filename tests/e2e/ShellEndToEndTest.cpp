@@ -41,33 +41,12 @@ echo $! > /tmp/qm_tv_stream.pid
 wait
 )";
 
-// Killed orphans are re-parented to the sandbox's first process (the test
-// itself) and linger as zombies, which still answer kill(pid, 0).
-bool process_alive(pid_t pid) {
-    if (pid <= 0 || kill(pid, 0) != 0)
-        return false;
-    auto stat = read_file_or_empty("/proc/" + std::to_string(pid) + "/stat");
-    auto state = stat.rfind(") ");
-    return state != std::string::npos && stat[state + 2] != 'Z';
-}
-
 pid_t pid_from_file(const std::string& path) {
     try {
         return static_cast<pid_t>(std::stol(read_file_or_empty(path)));
     } catch (...) {
         return -1;
     }
-}
-
-// Waits until `predicate` holds, polling; false after `timeout`.
-template <typename F> bool eventually(F predicate, std::chrono::milliseconds timeout = 10s) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
 }
 
 void expect_exit_status(RunningProgram& program, int expected,
@@ -150,11 +129,11 @@ TEST_F(ShellEndToEnd, WatchSwitchAndGoBackLeavesNothingRunning) {
     ASSERT_TRUE(va->wait_for_line("[Main] Fast channel switch to: News Two"));
     ASSERT_TRUE(eventually([&] { return va->count_lines("Stream active!") == 2; }));
     pid_t decoder = pid_from_file("/tmp/qm_tv_stream.pid");
-    ASSERT_TRUE(process_alive(decoder));
+    ASSERT_TRUE(process_running(decoder));
     command("B");
     ASSERT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
     EXPECT_EQ(va->count_lines("[Main] Exiting Fullscreen TV Video Mode..."), 1u);
-    EXPECT_TRUE(eventually([&] { return !process_alive(decoder); }));
+    EXPECT_TRUE(eventually([&] { return !process_running(decoder); }));
     EXPECT_FALSE(file_exists("/tmp/qm_tv_playing"));
     EXPECT_FALSE(file_exists("/tmp/qm_tv_state.json"));
     EXPECT_FALSE(file_exists("/tmp/qm_tv_stream.pid"));
@@ -217,7 +196,7 @@ TEST_F(ShellEndToEnd, BackgroundExitThenReconnectThenFullExit) {
         EXPECT_TRUE(va->wait_for_line(
             "[Main] Background Playback Mode selected! Audio daemon will remain active."));
     }
-    EXPECT_TRUE(process_alive(engine));
+    EXPECT_TRUE(process_running(engine));
     EXPECT_TRUE(file_exists("/tmp/qm_tv_state.json"));
     {
         auto va = start();

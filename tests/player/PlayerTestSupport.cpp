@@ -10,26 +10,6 @@
 
 namespace vavu::test {
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-namespace {
-char process_state(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-} // namespace
-
 std::vector<pid_t> other_live_processes() {
     std::vector<pid_t> pids;
     DIR* dir = opendir("/proc");
@@ -40,8 +20,7 @@ std::vector<pid_t> other_live_processes() {
         long pid = std::strtol(entry->d_name, &end, 10);
         if (*end != '\0' || pid <= 0 || pid == getpid())
             continue;
-        char state = process_state(static_cast<pid_t>(pid));
-        if (state != 'Z' && state != '?')
+        if (process_running(static_cast<pid_t>(pid)))
             pids.push_back(static_cast<pid_t>(pid));
     }
     closedir(dir);

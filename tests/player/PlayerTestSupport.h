@@ -1,16 +1,12 @@
 #pragma once
 
-#include <chrono>
-#include <functional>
+#include "support/TestSupport.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace vavu::test {
-
-// Polls `condition` every 10 ms until it holds or `timeout` passes.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Processes of this PID namespace other than the caller that are still
 // running (zombies left for the caller to reap do not count).

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace vavu::test {
 
@@ -55,6 +56,26 @@ bool file_exists(const std::string& path) {
 void write_script(const std::string& path, const std::string& body) {
     write_file(path, body);
     chmod(path.c_str(), 0755);
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool process_running(pid_t pid) {
+    if (pid <= 0)
+        return false;
+    std::string stat = read_file_or_empty("/proc/" + std::to_string(pid) + "/stat");
+    auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return false;
+    return stat[close + 2] != 'Z';
 }
 
 std::string binary_path() {

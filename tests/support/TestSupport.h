@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/types.h>
 
 namespace vavu::test {
 
@@ -36,6 +39,15 @@ std::string read_file_or_empty(const std::string& path);
 bool file_exists(const std::string& path);
 // Writes an executable script (mode 0755).
 void write_script(const std::string& path, const std::string& body);
+
+// Polls `condition` every 10 ms until it holds or `timeout` passes.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Whether `pid` is a running process of this PID namespace. Zombies do not
+// count: killed orphans are re-parented to the sandbox's first process (the
+// test itself) and linger unreaped, still answering kill(pid, 0).
+bool process_running(pid_t pid);
 
 std::string binary_path(); // the va-vu executable under test
 std::string source_dir();  // the project's source tree

@@ -12,7 +12,7 @@ FullscreenMode::FullscreenMode(ShellPorts ports, ActionReceiver& actions,
 void FullscreenMode::run() {
     log_line("[Main] Entering Fullscreen TV Video Mode: " + m_channel.name + " (" +
              m_channel.stream_url + ")");
-    start(nullptr);
+    start_stream();
     for (;;) {
         ++m_pass;
         draw_or_yield();
@@ -25,9 +25,7 @@ void FullscreenMode::run() {
     log_line("[Main] Resumed TV Guide UI rendering");
 }
 
-void FullscreenMode::start(const char* log_prefix) {
-    if (log_prefix)
-        log_line(log_prefix + m_channel.name);
+void FullscreenMode::start_stream() {
     m_ports.playback.start_stream(m_channel);
     m_started = m_ports.system.now();
     m_active = false;
@@ -76,7 +74,8 @@ FullscreenMode::Next FullscreenMode::handle(Action action) {
 void FullscreenMode::switch_to(size_t index) {
     m_selection = index;
     m_channel = *m_view[index];
-    start("[Main] Fast channel switch to: ");
+    log_line("[Main] Fast channel switch to: " + m_channel.name);
+    start_stream();
 }
 
 FullscreenMode::Next FullscreenMode::check_stream_alive() {

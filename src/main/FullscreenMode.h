@@ -31,7 +31,8 @@ class FullscreenMode {
   private:
     enum class Next { Stay, Leave };
 
-    void start(const char* log_prefix);
+    // Starts the current channel and restarts the wait for its video.
+    void start_stream();
     void draw_or_yield();
     Next handle(Action action);
     void switch_to(size_t index);

@@ -33,6 +33,8 @@ void Shell::run_iteration() {
     check_sleep_timer();
     ++m_frame_counter;
     drain_update_events();
+    // Straight after the events: a new catalog leaves the views pointing into
+    // the old one until they are rebuilt here.
     rebuild_views();
     drain_actions();
     draw();
@@ -56,8 +58,6 @@ void Shell::apply_update_event(UpdateEvent event) {
     } else if (auto* updated = std::get_if<ChannelsUpdated>(&event)) {
         m_catalog.catalog = std::move(updated->catalog);
         m_update_status = UpdateChannelsUpdated{m_catalog.catalog.channels.size()};
-        // The views point into the old catalog; rebuild before anyone reads them.
-        rebuild_views();
     } else if (auto* failed = std::get_if<UpdateCheckFailed>(&event)) {
         m_update_status = UpdateFailed{std::move(failed->message)};
     }

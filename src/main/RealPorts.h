@@ -19,6 +19,7 @@ class PlayerPlayback final : public PlaybackPort {
     void start_stream(const Channel& channel) override;
     void stop_playback() override { m_player.stop_playback(); }
     PlayerStatus query_status() override { return m_player.query_status(); }
+    void query_status_into(PlayerStatus& out) override { m_player.query_status_into(out); }
     std::optional<std::chrono::steady_clock::time_point> stream_start_time() override {
         return m_player.stream_start_time();
     }

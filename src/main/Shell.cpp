@@ -87,7 +87,7 @@ void Shell::draw() {
     if (start && now > *start)
         elapsed = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(now - *start).count());
-    m_player_status = m_ports.playback.query_status();
+    m_ports.playback.query_status_into(m_player_status);
     FrameInputs inputs;
     inputs.categories = m_categories;
     inputs.category_index = m_position.category;

@@ -22,6 +22,8 @@ class PlaybackPort {
     virtual void start_stream(const Channel& channel) = 0;
     virtual void stop_playback() = 0;
     virtual PlayerStatus query_status() = 0;
+    // The per-frame query: fills a status the caller keeps from frame to frame.
+    virtual void query_status_into(PlayerStatus& out) { out = query_status(); }
     virtual std::optional<std::chrono::steady_clock::time_point> stream_start_time() = 0;
     virtual int volume() = 0;
     virtual void change_volume(int delta) = 0;

@@ -13,7 +13,7 @@ namespace vavu {
 
 namespace {
 
-PlayerStatus report_exit(PlayerStatus& status, const ExitStatus& exit) {
+const PlayerStatus& report_exit(PlayerStatus& status, const ExitStatus& exit) {
     log_line("[Player] Stream process exited with status: " + exit.to_string());
     status = PlayerStatus::idle();
     return status;
@@ -46,12 +46,18 @@ void Player::start_stream(std::string name, std::string url, std::string fallbac
 }
 
 PlayerStatus Player::query_status() {
-    std::lock_guard status_lock(m_cells->status.mutex);
-    std::lock_guard child_lock(m_cells->child.mutex);
-    return query_locked(m_cells->status.value, m_cells->child.value);
+    PlayerStatus status;
+    query_status_into(status);
+    return status;
 }
 
-PlayerStatus Player::query_locked(PlayerStatus& status, std::optional<ChildProcess>& child) {
+void Player::query_status_into(PlayerStatus& out) {
+    std::lock_guard status_lock(m_cells->status.mutex);
+    std::lock_guard child_lock(m_cells->child.mutex);
+    out = query_locked(m_cells->status.value, m_cells->child.value);
+}
+
+const PlayerStatus& Player::query_locked(PlayerStatus& status, std::optional<ChildProcess>& child) {
     if (!child) {
         if (status.kind == PlayerStatus::Kind::Playing && !reconnected_session_alive())
             status = PlayerStatus::idle();

@@ -74,6 +74,9 @@ class Player {
     // Current status; promotes Connecting to Playing once the engine's marker
     // exists and turns to Idle once the backend has ended.
     PlayerStatus query_status();
+    // The same into a caller-owned status: assigning over it reuses its text
+    // buffer, so the per-frame query allocates nothing.
+    void query_status_into(PlayerStatus& out);
 
     // Ends the child of this run, the decoder named in the PID file, the
     // session in the session file and every stray stream process by name.
@@ -85,7 +88,7 @@ class Player {
     std::optional<std::chrono::steady_clock::time_point> stream_start_time();
 
   private:
-    PlayerStatus query_locked(PlayerStatus& status, std::optional<ChildProcess>& child);
+    const PlayerStatus& query_locked(PlayerStatus& status, std::optional<ChildProcess>& child);
     bool reconnected_session_alive();
     void end_child();
     void end_pid_file_decoder();

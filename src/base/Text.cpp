@@ -241,6 +241,13 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+char32_t next_code_point(std::string_view text, size_t& pos) {
+    size_t length = 0;
+    auto cp = decode_at(text, pos, length);
+    pos += length;
+    return cp ? *cp : U'\uFFFD';
+}
+
 std::string_view trim_unicode_whitespace(std::string_view text) {
     size_t length = 0;
     while (!text.empty()) {

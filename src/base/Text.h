@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,11 @@ namespace vavu {
 
 // Strict UTF-8 validation (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);
+
+// Decodes the character starting at `pos` of `text` and returns it; `pos`
+// moves past it. A malformed sequence yields U+FFFD and consumes one byte, so
+// decoding always makes progress and never reads past the end.
+char32_t next_code_point(std::string_view text, size_t& pos);
 
 // Removes leading and trailing characters with the Unicode White_Space
 // property. `text` must be valid UTF-8.

@@ -2,9 +2,9 @@
 
 #include "assets/Embedded.h"
 #include "base/Log.h"
+#include "base/Text.h"
 #include "graphics/Palette.h"
 #include "graphics/PixelOps.h"
-#include "graphics/Utf8.h"
 
 #include <algorithm>
 #include <array>

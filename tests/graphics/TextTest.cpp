@@ -1,9 +1,10 @@
+#include "base/Text.h"
+
 #include "ScreenFixture.h"
 #include "assets/Embedded.h"
 #include "graphics/Font.h"
 #include "graphics/PixelOps.h"
 #include "graphics/Renderer.h"
-#include "graphics/Utf8.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

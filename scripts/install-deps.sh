@@ -6,11 +6,13 @@
 #   scripts/install-deps.sh fuzz     also clang 16 for the libFuzzer targets
 #   scripts/install-deps.sh tools    also what the maintainer tools and the
 #                                    instruction-count benchmark use
-#   scripts/install-deps.sh aarch64  also the cross compiler and arm64 libraries
-#                                    for the device build (cmake --preset aarch64)
+#   scripts/install-deps.sh aarch64  also the cross compiler, arm64 libraries,
+#                                    qemu-user, and the static device libraries
+#                                    built from Debian's sources (cached)
 set -eu
 
-PACKAGES="build-essential cmake pkg-config
+build_device=""
+PACKAGES="build-essential cmake pkg-config ccache
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3"
@@ -21,7 +23,9 @@ for extra in "$@"; do
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64"
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu dpkg-dev qemu-user qemu-user-static
+            zlib1g-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64"
+        build_device=yes
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;
     esac
@@ -40,4 +44,8 @@ if [ -n "$missing" ]; then
     [ "$(id -u)" = 0 ] || SUDO="sudo"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+if [ -n "$build_device" ]; then
+    "$(dirname "$0")/build-device-deps.sh" libzip freetype >/dev/null
 fi

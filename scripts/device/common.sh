@@ -65,6 +65,9 @@ device_build() {
         build_into "$1" "$version" "$prefix" >&2
     fi
     ln -sfn "$key" "$DEVICE_CACHE/$1"
+    for old in "$DEVICE_CACHE/$1"-[0-9]*; do
+        [ "$old" = "$prefix" ] || rm -rf "$old"
+    done
     echo "$prefix"
 }
 
@@ -73,14 +76,22 @@ build_into() {
     echo "device build: $name ($SOURCE_PACKAGE $version) -> $prefix"
     work=$(mktemp -d "$DEVICE_CACHE/.work-$name.XXXXXX")
     rm -rf "$prefix"
-    (
+    if ! (
+        set -e
         cd "$work"
-        apt-get source -qq --only-source "$SOURCE_PACKAGE=$version" >/dev/null
+        apt-get source -qq --only-source "$SOURCE_PACKAGE=$version"
         cd "$(find . -mindepth 1 -maxdepth 1 -type d | head -n 1)"
         PREFIX="$prefix"
         export PREFIX
         build
-    )
+    ) >"$work/build.log" 2>&1; then
+        tail -n 40 "$work/build.log"
+        echo "device build: $name failed (log: $work/build.log)"
+        return 1
+    fi
+    # Builds that use the prefix see it through the stable link, so a rebuilt
+    # library keeps its path and CMake's cached link lines stay right.
+    find "$prefix" -name '*.pc' -exec sed -i "s|$prefix|$DEVICE_CACHE/$name|g" {} +
     touch "$prefix/.complete"
     rm -rf "$work"
 }

@@ -11,7 +11,7 @@ build() {
         -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
         -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
         -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF \
-        -DZLIB_LIBRARY="$DEVICE_SYSROOT_LIB/libz.a" -DZLIB_INCLUDE_DIR=/usr/include -Wno-dev >/dev/null 2>&1
-    cmake --build build-device -j"$(jobs)" >/dev/null
-    cmake --install build-device >/dev/null
+        -DZLIB_LIBRARY="$DEVICE_SYSROOT_LIB/libz.a" -DZLIB_INCLUDE_DIR=/usr/include -Wno-dev
+    cmake --build build-device -j"$(jobs)"
+    cmake --install build-device
 }

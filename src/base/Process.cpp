@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,9 +114,35 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// Why `program` cannot be started, found on the search path as posix_spawnp
+// would, or 0 when it can. posix_spawn reports a failed exec only where the
+// child shares the parent's memory until it execs; under user-mode emulation
+// (and on C libraries without that) a missing program would look started.
+int unstartable_reason(const std::string& program) {
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? 0 : errno;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/bin:/usr/bin";
+    int reason = ENOENT;
+    while (true) {
+        const size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return 0;
+        if (errno == EACCES)
+            reason = EACCES;
+        if (colon == std::string_view::npos)
+            return reason;
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
 Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup) {
     if (argv.empty())
         return failure("empty argument list");
+    if (int reason = unstartable_reason(argv[0]); reason != 0)
+        return failure(os_error_text(reason));
     auto args = c_argv(argv);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);

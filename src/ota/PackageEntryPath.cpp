@@ -74,7 +74,10 @@ bool is_directory_entry(std::string_view entry_name) {
 }
 
 bool is_executable_target(std::string_view target_path) {
-    return target_path.find("/bin/") != std::string_view::npos || target_path.ends_with(".sh");
+    // The program itself too: on a card formatted with permission bits a
+    // new va-vu written 0666 would install "successfully" and never start.
+    return target_path.find("/bin/") != std::string_view::npos || target_path.ends_with(".sh") ||
+           target_path.ends_with("/va-vu");
 }
 
 } // namespace vavu

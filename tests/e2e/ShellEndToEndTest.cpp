@@ -259,6 +259,10 @@ struct SleepTimerEndToEnd : ShellEndToEnd {
         ShellEndToEnd::SetUp();
         if (IsSkipped())
             return;
+#ifdef VAVU_STATIC_PROGRAM
+        GTEST_SKIP() << "libfaketime works through the dynamic loader, which a statically "
+                        "linked va-vu does not use";
+#endif
         auto library = faketime_library();
         if (library.empty())
             GTEST_SKIP() << "libfaketime is not installed";

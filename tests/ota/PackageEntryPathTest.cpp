@@ -48,10 +48,12 @@ TEST(PackageEntryKinds, DirectoriesEndInSlashOrBackslash) {
     EXPECT_FALSE(is_directory_entry(""));
 }
 
-TEST(PackageEntryKinds, ProgramFilesAreThoseInBinOrShellScripts) {
+TEST(PackageEntryKinds, ProgramFilesAreThoseInBinShellScriptsAndTheProgram) {
     EXPECT_TRUE(is_executable_target("/x/bin/app"));
     EXPECT_TRUE(is_executable_target("/x/launch.sh"));
     EXPECT_TRUE(is_executable_target("/x/lib/bin/tool"));
+    EXPECT_TRUE(is_executable_target("/mnt/SDCARD/Apps/va-vu/va-vu"));
+    EXPECT_FALSE(is_executable_target("/x/va-vu.json"));
     EXPECT_FALSE(is_executable_target("/x/binary"));
     EXPECT_FALSE(is_executable_target("/x/data/readme.txt"));
     EXPECT_FALSE(is_executable_target("/x/run.sh.bak"));

@@ -4,6 +4,7 @@
     tools/publish/publish.py --version 1.0.1 --base-url https://updates.example.org \
         [--build-dir build/aarch64] [--out public] [--id ID] [--summary TEXT] \
         [--channels assets/channels.json] [--launch-script PATH]
+    [--app-dir STAGED_FOLDER] [--package-name NAME.zip]
 
 Writes into OUT (default "public"), ready to copy onto any static HTTPS host
 whose root is BASE_URL:
@@ -33,8 +34,23 @@ def fail(message):
     sys.exit("publish: " + message)
 
 
+def app_dir_files(app_dir):
+    """Every file of a staged app folder, under the package's top folder."""
+    files = []
+    for root, dirs, names in os.walk(app_dir):
+        dirs.sort()
+        for name in sorted(names):
+            path = os.path.join(root, name)
+            files.append((PREFIX + "/" + os.path.relpath(path, app_dir), path))
+    if not files:
+        fail("the app folder " + app_dir + " is empty")
+    return files
+
+
 def package_files(args):
     """(archive name, file on disk) pairs, in archive order."""
+    if args.app_dir:
+        return app_dir_files(args.app_dir)
     files = [(PREFIX + "/va-vu", os.path.join(args.build_dir, "src", "main", "va-vu"))]
     launch = args.launch_script or os.path.join(SOURCE_DIR, "launch.sh")
     if os.path.exists(launch):
@@ -104,6 +120,10 @@ def main():
     parser.add_argument("--summary", default="")
     parser.add_argument("--channels", default=os.path.join(SOURCE_DIR, "assets", "channels.json"))
     parser.add_argument("--launch-script", help="launch.sh to ship (default: the source tree's)")
+    parser.add_argument("--app-dir",
+                        help="a complete staged app folder to package as is "
+                             "(replaces --build-dir, --launch-script and the source tree's bin/)")
+    parser.add_argument("--package-name", help="file name of the package (default: va-vu-VERSION.zip)")
     args = parser.parse_args()
 
     if not re.fullmatch(r"v*[0-9]+(\.[0-9]+)*", args.version):
@@ -111,7 +131,9 @@ def main():
     if not args.base_url.startswith("https://"):
         fail("the base URL must be https://")
     base = args.base_url.rstrip("/")
-    package_name = "va-vu-" + args.version + ".zip"
+    package_name = args.package_name or "va-vu-" + args.version + ".zip"
+    if "/" in package_name or not package_name.endswith(".zip"):
+        fail("the package name must be a plain file name ending in .zip")
 
     os.makedirs(os.path.join(args.out, "ota"), exist_ok=True)
     write_package(os.path.join(args.out, package_name), package_files(args))

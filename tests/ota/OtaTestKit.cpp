@@ -196,11 +196,4 @@ std::string patch_bytes(std::string bytes, const std::string& from, const std::s
     return bytes;
 }
 
-int file_mode(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
-}
-
 } // namespace vavu::test

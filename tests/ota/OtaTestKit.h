@@ -82,7 +82,4 @@ std::string pad_zip(std::string bytes, size_t min_size);
 // Replaces every occurrence of `from` by `to` (same length) in `bytes`.
 std::string patch_bytes(std::string bytes, const std::string& from, const std::string& to);
 
-// Permission bits of a file, or -1.
-int file_mode(const std::string& path);
-
 } // namespace vavu::test

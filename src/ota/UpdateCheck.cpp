@@ -27,10 +27,14 @@ bool fetch_succeeded(const Result<CapturedFetch>& fetch) {
 
 // The manifest body from the first fetch, or from its one identical retry.
 std::optional<std::string> fetch_manifest(const OtaConfig& config) {
-    auto fetch = fetch_captured(config.manifest_url, config.manifest_timeouts, config.curl_program);
+    auto fetch_once = [&config] {
+        return fetch_captured(config.manifest_url, config.manifest_timeouts,
+                              config.manifest_max_bytes, config.curl_program);
+    };
+    auto fetch = fetch_once();
     if (!fetch_succeeded(fetch)) {
         log_line("[OTA] Primary manifest failed, trying fallback: " + config.manifest_url);
-        fetch = fetch_captured(config.manifest_url, config.manifest_timeouts, config.curl_program);
+        fetch = fetch_once();
     }
     if (!fetch_succeeded(fetch))
         return std::nullopt;
@@ -70,7 +74,8 @@ void save_catalog(const std::string& catalog_path, std::string_view bytes,
 void sync_channels(const UpdateEventSender& sender, const std::string& catalog_path,
                    const OtaConfig& config) {
     log_line("[OTA] Syncing channels from: " + config.channels_url);
-    auto fetch = fetch_captured(config.channels_url, config.channels_timeouts, config.curl_program);
+    auto fetch = fetch_captured(config.channels_url, config.channels_timeouts,
+                                config.channels_max_bytes, config.curl_program);
     if (!fetch) {
         (void)sender.send(UpdateCheckFailed{"Network request failed: " + fetch.error()});
         return;

@@ -81,15 +81,22 @@ void HttpsServer::serve(const std::string& path, const std::string& bytes) const
 }
 
 void HttpsServer::drop_next(const std::string& path, int count) const {
-    std::filesystem::path file = m_root + path;
-    std::filesystem::create_directories(file.parent_path());
-    write_file(file.string() + ".drop", std::to_string(count));
+    mark(path, ".drop", std::to_string(count));
 }
 
 void HttpsServer::stall(const std::string& path) const {
+    mark(path, ".stall");
+}
+
+void HttpsServer::endless(const std::string& path) const {
+    mark(path, ".endless");
+}
+
+void HttpsServer::mark(const std::string& path, const std::string& switch_suffix,
+                       const std::string& content) const {
     std::filesystem::path file = m_root + path;
     std::filesystem::create_directories(file.parent_path());
-    write_file(file.string() + ".stall", "");
+    write_file(file.string() + switch_suffix, content);
 }
 
 std::vector<std::string> HttpsServer::requests() const {

@@ -2,7 +2,6 @@
 
 #include "base/SystemError.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -136,10 +135,6 @@ bool drain_into(int fd, std::string& sink, size_t limit, bool& open) {
             sink.append(buffer, limit - sink.size());
             return false;
         }
-        // Grow as usual, but never past the limit: a capped capture never
-        // holds much more than the limit itself.
-        if (got > sink.capacity() - sink.size())
-            sink.reserve(std::min(limit, std::max(2 * sink.capacity(), sink.size() + got)));
         sink.append(buffer, got);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         open = false;
@@ -248,6 +243,11 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv, CaptureLi
     close(out_pipe[1]);
     close(err_pipe[1]);
     CapturedRun run;
+    // A limited capture takes its whole room at once: pages not yet written
+    // cost no memory, and the copies of a growing buffer would briefly
+    // double what it holds.
+    if (limits.max_out != CaptureLimits{}.max_out)
+        run.out.reserve(limits.max_out);
     if (pid)
         drain_pipes(*pid, out_pipe[0], err_pipe[0], limits, run);
     close(out_pipe[0]);

@@ -14,8 +14,9 @@ namespace vavu {
 
 namespace {
 
-// Several checks may run at once; their saves of the catalog file take turns
-// so one never renames over the other's half-written temporary file.
+// Several checks may run at once (the shell starts one at a time, other
+// callers need not); their saves of the catalog file take turns, so the file
+// ends as the list of the later save.
 std::mutex& catalog_write_mutex() {
     static std::mutex mutex;
     return mutex;

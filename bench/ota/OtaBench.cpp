@@ -1,6 +1,7 @@
 // Update worker figures: extracting and installing a 20 MB package (time and
-// how much the peak memory grows), and a check that syncs a 2,000-channel
-// list from a local HTTPS server (worker start to ChannelsUpdated).
+// how much the peak memory grows), a check that syncs a 2,000-channel list
+// from a local HTTPS server (worker start to ChannelsUpdated), and how much
+// memory a check takes against a server whose answers never end.
 //
 // Run it with nothing else on PATH called curl; it starts its own server on
 // 127.0.0.1 and works in a scratch folder under the temporary directory.
@@ -191,6 +192,41 @@ void BM_CheckAndSyncChannels(benchmark::State& state) {
     state.counters["list_bytes"] = static_cast<double>(list.size());
 }
 BENCHMARK(BM_CheckAndSyncChannels)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// VmHWM of this process in KiB; with `reset`, first set back to what is
+// resident now, so the figure covers only what follows.
+long high_water_kb(bool reset) {
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A server that never ends its answers, for the manifest and the channel
+// list: each captured fetch stops at its limit and counts as failed. The
+// counter is how far the peak resident size rose above idle during the check.
+void BM_CheckAgainstEndlessServer(benchmark::State& state) {
+    std::ofstream(server().root() / "endless.json.endless");
+    OtaConfig config;
+    config.manifest_url = server().url("/endless.json");
+    config.channels_url = server().url("/endless.json");
+    std::string catalog_path = (scratch() / "channels.json").string();
+    long growth = 0;
+    for (auto _ : state) {
+        long idle = high_water_kb(true);
+        auto [sender, receiver] = UpdateEventQueue::create();
+        run_update_check(sender, catalog_path, config);
+        growth = std::max(growth, high_water_kb(false) - idle);
+        auto event = receiver.try_receive();
+        if (!event || !std::holds_alternative<UpdateCheckFailed>(*event))
+            state.SkipWithError("no UpdateCheckFailed");
+    }
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(growth);
+}
+BENCHMARK(BM_CheckAgainstEndlessServer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,8 +1,10 @@
 #include "base/AtomicFile.h"
 
 #include "base/SystemError.h"
+#include "base/TemporaryFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,9 @@
 namespace vavu {
 
 namespace {
+
+// Link hops followed before giving up, as the kernel does for a path.
+constexpr int k_max_link_hops = 40;
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -25,35 +30,83 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string temporary_path_for(const std::string& path) {
-    return path + ".tmp-" + std::to_string(getpid());
-}
-
-} // namespace
-
-Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
-    struct stat old_stat {};
-    bool had_old = stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode);
-    std::string temp = temporary_path_for(path);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failure(os_error_text(errno));
-    bool ok = write_all(fd, bytes) && (!had_old || fchmod(fd, old_stat.st_mode & 07777) == 0) &&
+// Writes, flushes and closes `fd`; the error of the first step that failed.
+Result<void> fill_and_close(int fd, std::string_view bytes, const struct stat* keep_mode) {
+    bool ok = write_all(fd, bytes) && (!keep_mode || fchmod(fd, keep_mode->st_mode & 07777) == 0) &&
               fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
+    if (!ok)
         return failure(os_error_text(error));
-    }
     return {};
+}
+
+Result<void> replace_through(TemporaryFile temp, const std::string& path, std::string_view bytes) {
+    struct stat old_stat {};
+    bool had_old = stat(path.c_str(), &old_stat) == 0 && S_ISREG(old_stat.st_mode);
+    auto written = fill_and_close(temp.fd, bytes, had_old ? &old_stat : nullptr);
+    if (written && rename(temp.path.c_str(), path.c_str()) != 0)
+        written = failure(os_error_text(errno));
+    if (!written)
+        unlink(temp.path.c_str());
+    return written;
+}
+
+// Where a chain of symbolic links starting at `path` ends; `path` itself when
+// it is no link (or does not exist).
+Result<std::string> final_link_target(std::string path) {
+    for (int hop = 0; hop < k_max_link_hops; ++hop) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char buffer[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+        if (length < 0)
+            return failure(os_error_text(errno));
+        if (static_cast<size_t>(length) == sizeof buffer)
+            return failure(os_error_text(ENAMETOOLONG));
+        std::string link(buffer, static_cast<size_t>(length));
+        path = link.starts_with('/') ? link : folder_of(path) + "/" + link;
+    }
+    return failure(os_error_text(ELOOP));
+}
+
+// Only an existing regular file: opening without blocking keeps a FIFO at
+// the path from stalling the caller.
+Result<void> rewrite_in_place(const std::string& path, std::string_view bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failure(os_error_text(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return failure(os_error_text(EINVAL));
+    }
+    return fill_and_close(fd, bytes, nullptr);
+}
+
+} // namespace
+
+Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
+    auto temp = create_temporary_file(folder_of(path));
+    if (!temp)
+        return failure(temp.error());
+    return replace_through(std::move(*temp), path, bytes);
+}
+
+Result<void> save_user_file(const std::string& path, std::string_view bytes) {
+    auto target = final_link_target(path);
+    if (!target)
+        return failure(target.error());
+    auto temp = create_temporary_file(folder_of(*target));
+    if (temp)
+        return replace_through(std::move(*temp), *target, bytes);
+    if (auto in_place = rewrite_in_place(*target, bytes))
+        return in_place;
+    return failure(temp.error());
 }
 
 } // namespace vavu

@@ -151,16 +151,26 @@ Result<pid_t> spawn_with(const std::vector<std::string>& argv, SpawnSetup& setup
     return pid;
 }
 
-void drain_into(int fd, std::string& sink, bool& open) {
+// One read from `fd` into `sink`, keeping at most `limit` bytes in it.
+// Returns false once the sink would pass its limit; `open` turns false at
+// the end of the stream or on an error.
+bool drain_into(int fd, std::string& sink, size_t limit, bool& open) {
     char buffer[8192];
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0)
-        sink.append(buffer, static_cast<size_t>(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+    if (n > 0) {
+        auto got = static_cast<size_t>(n);
+        if (got > limit - sink.size()) {
+            sink.append(buffer, limit - sink.size());
+            return false;
+        }
+        sink.append(buffer, got);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         open = false;
+    }
+    return true;
 }
 
-void drain_pipes(int out_fd, int err_fd, CapturedRun& run) {
+void drain_pipes(pid_t child, int out_fd, int err_fd, CaptureLimits limits, CapturedRun& run) {
     bool out_open = true, err_open = true;
     while (out_open || err_open) {
         pollfd fds[2] = {{out_open ? out_fd : -1, POLLIN, 0}, {err_open ? err_fd : -1, POLLIN, 0}};
@@ -169,10 +179,16 @@ void drain_pipes(int out_fd, int err_fd, CapturedRun& run) {
                 continue;
             break;
         }
-        if (fds[0].revents)
-            drain_into(out_fd, run.out, out_open);
+        if (fds[0].revents && !drain_into(out_fd, run.out, limits.max_out, out_open)) {
+            // Whatever else it prints is of no use: stop it and the reading.
+            kill(child, SIGKILL);
+            run.out_over_limit = true;
+            std::string().swap(run.out);
+            return;
+        }
+        // Past its limit, stderr is still read so the child never blocks, and dropped.
         if (fds[1].revents)
-            drain_into(err_fd, run.err, err_open);
+            (void)drain_into(err_fd, run.err, limits.max_err, err_open);
     }
 }
 
@@ -237,7 +253,7 @@ Result<ExitStatus> run_quiet(const std::vector<std::string>& argv) {
     return wait_process(*pid);
 }
 
-Result<CapturedRun> run_captured(const std::vector<std::string>& argv) {
+Result<CapturedRun> run_captured(const std::vector<std::string>& argv, CaptureLimits limits) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0)
         return failure(os_error_text(errno));
@@ -255,8 +271,13 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv) {
     close(out_pipe[1]);
     close(err_pipe[1]);
     CapturedRun run;
+    // A limited capture takes its whole room at once: pages not yet written
+    // cost no memory, and the copies of a growing buffer would briefly
+    // double what it holds.
+    if (limits.max_out != CaptureLimits{}.max_out)
+        run.out.reserve(limits.max_out);
     if (pid)
-        drain_pipes(out_pipe[0], err_pipe[0], run);
+        drain_pipes(*pid, out_pipe[0], err_pipe[0], limits, run);
     close(out_pipe[0]);
     close(err_pipe[0]);
     if (!pid)

@@ -2,6 +2,8 @@
 
 #include "base/Result.h"
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -44,15 +46,26 @@ Result<ExitStatus> wait_process(pid_t pid);
 // Runs a tool to completion with stdin empty and all output discarded.
 Result<ExitStatus> run_quiet(const std::vector<std::string>& argv);
 
+// How much of a child's output a captured run keeps. A child that prints
+// more on stdout than `max_out` bytes is stopped (SIGKILL) at once: what it
+// had to say is useless and must not grow without end. Stderr beyond
+// `max_err` bytes is read and dropped, so the child never blocks on it.
+struct CaptureLimits {
+    size_t max_out = std::numeric_limits<size_t>::max();
+    size_t max_err = std::numeric_limits<size_t>::max();
+};
+
 struct CapturedRun {
     ExitStatus status;
     std::string out;
     std::string err;
+    // The child passed `max_out` and was killed; `out` is then empty.
+    bool out_over_limit = false;
 };
 
 // Runs a program to completion with stdin empty, capturing stdout and stderr
-// in full. Both pipes are drained while the child runs, so a chatty child can
-// never deadlock against a full pipe.
-Result<CapturedRun> run_captured(const std::vector<std::string>& argv);
+// up to `limits`. Both pipes are drained while the child runs, so a chatty
+// child can never deadlock against a full pipe.
+Result<CapturedRun> run_captured(const std::vector<std::string>& argv, CaptureLimits limits = {});
 
 } // namespace vavu

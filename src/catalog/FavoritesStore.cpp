@@ -14,7 +14,7 @@ FavoritesSet load_favorites(const FavoritesLocation& location) {
     const std::string& path =
         path_exists(location.load_probe_file) ? location.load_probe_file : location.fallback_file;
     FavoritesSet favorites;
-    const auto text = read_text_file(path);
+    const auto text = read_text_file(path, k_max_favorites_file_bytes);
     if (!text)
         return favorites;
     auto ids = json::parse_json<std::vector<std::string>>(*text);
@@ -42,7 +42,7 @@ void save_favorites(const FavoritesSet& favorites, const FavoritesLocation& loca
     const std::string& path =
         path_exists(location.app_dir) ? location.load_probe_file : location.fallback_file;
     // A failed save keeps the old file intact; the set in memory is unchanged.
-    (void)write_file_atomically(path, format_favorites(favorites));
+    (void)save_user_file(path, format_favorites(favorites));
 }
 
 void toggle_favorite(FavoritesSet& favorites, std::string_view id,

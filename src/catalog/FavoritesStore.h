@@ -2,10 +2,15 @@
 
 #include "catalog/FavoritesSet.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vavu {
+
+// A favourites file holds channel identifiers, a few kilobytes for a whole
+// catalog; anything larger at that path is not read.
+inline constexpr size_t k_max_favorites_file_bytes = 4 << 20;
 
 // Where the favourites file lives. Loading tests for the file itself, saving
 // for the application folder; on the device both resolve to the SD card, on a
@@ -17,7 +22,9 @@ struct FavoritesLocation {
 };
 
 // Reads the favourites file: a JSON array of strings, nothing else. A missing
-// or invalid file gives an empty set, silently.
+// or invalid file gives an empty set, silently; so does anything but a
+// regular file of at most k_max_favorites_file_bytes (a FIFO at the path does
+// not stall start-up).
 FavoritesSet load_favorites(const FavoritesLocation& location = {});
 
 // "[]" or "[", one indented string per line, "]" (no final line break), in the
@@ -25,7 +32,10 @@ FavoritesSet load_favorites(const FavoritesLocation& location = {});
 std::string format_favorites(const FavoritesSet& favorites);
 
 // Replaces the favourites file in one crash-safe step: a power loss leaves the
-// old file or the new one. Write errors are ignored.
+// old file or the new one. A favourites file that is a symbolic link keeps
+// being one: its target is what gets replaced. In a folder that takes no new
+// file, a writable favourites file is rewritten in place. Write errors are
+// ignored.
 void save_favorites(const FavoritesSet& favorites, const FavoritesLocation& location = {});
 
 // Adds or removes `id`, logs "[Favorites] Added {id} to favorites" or

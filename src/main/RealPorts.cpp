@@ -37,13 +37,25 @@ void FramebufferDisplay::draw_connecting_page(std::string_view channel_name,
     m_framebuffer.present(m_renderer.back_buffer());
 }
 
+ThreadWorkers::ThreadWorkers()
+    : m_check_body([](UpdateEventSender sender, std::string catalog_path) {
+          run_update_check(std::move(sender), std::move(catalog_path));
+      }) {}
+
 bool ThreadWorkers::start_update_check(UpdateEventSender sender, std::string catalog_path) {
     if (!claim(*m_check_running))
         return false;
     spawn_detached([sender = std::move(sender), path = std::move(catalog_path),
-                    running = m_check_running]() mutable {
-        run_update_check(std::move(sender), std::move(path));
+                    running = m_check_running, body = m_check_body]() mutable {
+        // The check reports into a queue of its own; its event is passed on
+        // only once the flag is clear. Were the flag cleared after the send,
+        // a request applied in between would find a check "running" that
+        // has already reported, and the dialog would wait for nothing.
+        auto [own_sender, own_events] = UpdateEventQueue::create();
+        body(own_sender, std::move(path));
         running->store(false);
+        while (auto event = own_events.try_receive())
+            (void)sender.send(std::move(*event));
     });
     return true;
 }

@@ -7,6 +7,7 @@
 #include "player/Player.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vavu {
@@ -46,13 +47,22 @@ class FramebufferDisplay final : public DisplayPort {
 
 // Starts update workers on detached threads, at most one of each kind at a
 // time; a worker clears its flag when it ends (an install that succeeds ends
-// the whole process instead).
+// the whole process instead). A check's event reaches the shell only after
+// its flag is clear, so a request made once the event has been seen always
+// starts a new check.
 class ThreadWorkers final : public WorkerPort {
   public:
+    // The check worker's body; tests hand in their own.
+    using CheckBody = std::function<void(UpdateEventSender, std::string catalog_path)>;
+
+    ThreadWorkers();
+    explicit ThreadWorkers(CheckBody check_body) : m_check_body(std::move(check_body)) {}
+
     bool start_update_check(UpdateEventSender sender, std::string catalog_path) override;
     bool start_update_install(std::string download_url) override;
 
   private:
+    CheckBody m_check_body;
     std::shared_ptr<std::atomic<bool>> m_check_running = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> m_install_running =
         std::make_shared<std::atomic<bool>>(false);

@@ -211,11 +211,13 @@ void Shell::toggle_selected_favorite() {
 }
 
 void Shell::request_update_check() {
-    m_update_status = UpdateChecking{};
     m_mode = ScreenMode::UpdateDialog;
     // A check already running reports into the same dialog; a second one
-    // would only race it over the catalog file.
-    m_ports.workers.start_update_check(m_update_sender, m_catalog.path);
+    // would only race it over the catalog file. The status says "checking"
+    // only when a check was started, so the dialog never waits for one that
+    // does not run.
+    if (m_ports.workers.start_update_check(m_update_sender, m_catalog.path))
+        m_update_status = UpdateChecking{};
 }
 
 void Shell::confirm_update_install() {

@@ -2,6 +2,13 @@
 
 namespace vavu {
 
+namespace {
+
+// curl -s prints nothing on stderr; whatever it prints is never read.
+constexpr size_t k_max_curl_error_bytes = 64 << 10;
+
+} // namespace
+
 std::vector<std::string> curl_fetch_arguments(const std::string& url, CurlTimeouts timeouts,
                                               const std::string& program) {
     return {program,
@@ -17,11 +24,12 @@ std::vector<std::string> curl_fetch_arguments(const std::string& url, CurlTimeou
 }
 
 Result<CapturedFetch> fetch_captured(const std::string& url, CurlTimeouts timeouts,
-                                     const std::string& program) {
-    auto run = run_captured(curl_fetch_arguments(url, timeouts, program));
+                                     size_t max_body_bytes, const std::string& program) {
+    auto run = run_captured(curl_fetch_arguments(url, timeouts, program),
+                            {max_body_bytes, k_max_curl_error_bytes});
     if (!run)
         return failure(run.error());
-    return CapturedFetch{run->status, std::move(run->out)};
+    return CapturedFetch{run->status, std::move(run->out), run->out_over_limit};
 }
 
 } // namespace vavu

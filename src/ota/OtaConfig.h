@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ struct CurlTimeouts {
     int connect_seconds = 0;
     int max_seconds = 0;
 };
+
+// What a captured fetch may collect before curl is stopped and the fetch
+// counts as failed. A manifest is a few hundred bytes; the built-in channel
+// list of 1,843 channels is 0.7 MB. Both leave wide room while an endless
+// answer costs the handheld (1 GB) only a few megabytes.
+inline constexpr size_t k_max_manifest_bytes = 64 << 10;
+inline constexpr size_t k_max_channel_list_bytes = 4 << 20;
 
 // The update server base URL baked in at build time ("https://host[:port]").
 std::string compiled_update_base_url();
@@ -32,6 +40,9 @@ struct OtaConfig {
     CurlTimeouts manifest_timeouts = {6, 12};
     CurlTimeouts channels_timeouts = {5, 10};
     CurlTimeouts download_timeouts = {8, 120};
+
+    size_t manifest_max_bytes = k_max_manifest_bytes;
+    size_t channels_max_bytes = k_max_channel_list_bytes;
 
     std::string package_path = "/tmp/ra-dizar-update.zip";
     // Used when it exists; otherwise the working directory.

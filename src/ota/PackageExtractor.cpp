@@ -2,6 +2,7 @@
 
 #include "base/SystemError.h"
 #include "ota/PackageEntryPath.h"
+#include "ota/StagedInstall.h"
 #include "ota/ZipNameScan.h"
 
 #include <cerrno>
@@ -134,22 +135,8 @@ Result<void> verify_entries(zip_t* archive, const std::vector<PlannedEntry>& pla
     return {};
 }
 
-// Creates every missing folder from `base` down to `dir`; failures are left
-// for the file creation to report.
-void create_folders(const std::string& base, const std::string& dir) {
-    for (size_t slash = dir.find('/', base.size() + 1); slash != std::string::npos;
-         slash = dir.find('/', slash + 1))
-        mkdir(dir.substr(0, slash).c_str(), 0777);
-    mkdir(dir.c_str(), 0777);
-}
-
 std::string parent_of(const std::string& path) {
     return path.substr(0, path.rfind('/'));
-}
-
-std::string temporary_name(const std::string& target) {
-    size_t slash = target.rfind('/');
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".va-vu-part";
 }
 
 Result<void> write_all(int fd, const char* data, size_t size) {
@@ -175,34 +162,30 @@ Result<void> finish_file(int fd, const PlannedEntry& entry) {
     return {};
 }
 
-Result<void> write_file_entry(zip_t* archive, const PlannedEntry& entry) {
-    std::string temp = temporary_name(entry.target);
-    unlink(temp.c_str());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failure("Failed to create " + entry.target + ": " + os_error_text(errno));
-    ChunkSink to_file = [fd](const char* data, size_t size) { return write_all(fd, data, size); };
+Result<void> stage_file_entry(zip_t* archive, const PlannedEntry& entry, StagedInstall& staged) {
+    auto fd = staged.stage_file(entry.target);
+    if (!fd)
+        return failure("Failed to create " + entry.target + ": " + fd.error());
+    ChunkSink to_file = [fd = *fd](const char* data, size_t size) {
+        return write_all(fd, data, size);
+    };
     auto written = read_entry(archive, entry, to_file);
     if (written)
-        written = finish_file(fd, entry);
-    if (close(fd) != 0 && written)
+        written = finish_file(*fd, entry);
+    if (close(*fd) != 0 && written)
         written = failure("Failed to extract " + entry.target + ": " + os_error_text(errno));
-    if (written && rename(temp.c_str(), entry.target.c_str()) != 0)
-        written = failure("Failed to create " + entry.target + ": " + os_error_text(errno));
-    if (!written)
-        unlink(temp.c_str());
     return written;
 }
 
-Result<void> write_entries(zip_t* archive, const std::vector<PlannedEntry>& plan,
-                           const std::string& install_dir) {
+Result<void> stage_entries(zip_t* archive, const std::vector<PlannedEntry>& plan,
+                           StagedInstall& staged) {
     for (auto const& entry : plan) {
         if (entry.directory) {
-            create_folders(install_dir, entry.target);
+            staged.create_folder(entry.target);
             continue;
         }
-        create_folders(install_dir, parent_of(entry.target));
-        if (auto written = write_file_entry(archive, entry); !written)
+        staged.create_folder(parent_of(entry.target));
+        if (auto written = stage_file_entry(archive, entry, staged); !written)
             return written;
     }
     return {};
@@ -219,7 +202,11 @@ Result<void> extract_package(const std::string& archive_path, const std::string&
         return failure(plan.error());
     if (auto verified = verify_entries(archive->get(), *plan); !verified)
         return verified;
-    return write_entries(archive->get(), *plan, install_dir);
+    // Nothing replaces an old file until every new one is complete.
+    StagedInstall staged(install_dir);
+    if (auto written = stage_entries(archive->get(), *plan, staged); !written)
+        return written;
+    return staged.commit();
 }
 
 } // namespace vavu

@@ -43,7 +43,6 @@ Result<void> check_size(const OtaConfig& config) {
     struct stat info {};
     if (stat(config.package_path.c_str(), &info) == 0 && info.st_size >= config.min_package_size)
         return {};
-    unlink(config.package_path.c_str());
     return failure("Downloaded update file is too small or corrupt");
 }
 
@@ -59,6 +58,20 @@ std::string shell_word(const std::string& path) {
     for (char c : path)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// Download, checks of the whole package, then the new files into place
+// (staged, then swapped). Yields the install directory. Leaves the package
+// file behind at any step; the caller removes it.
+Result<std::string> download_and_extract(const std::string& url, const OtaConfig& config) {
+    if (auto downloaded = download(url, config); !downloaded)
+        return failure(downloaded.error());
+    if (auto sized = check_size(config); !sized)
+        return failure(sized.error());
+    std::string dir = choose_install_dir(config);
+    if (auto extracted = extract_package(config.package_path, dir); !extracted)
+        return failure(extracted.error());
+    return dir;
 }
 
 void make_programs_executable(const std::string& dir, const OtaConfig& config) {
@@ -85,16 +98,14 @@ Result<void> install_package(const std::string& download_url, const OtaConfig& c
     std::lock_guard lock(install_mutex());
     log_line("[OTA] Downloading package update from: " + download_url);
     unlink(config.package_path.c_str());
-    if (auto downloaded = download(download_url, config); !downloaded)
-        return downloaded;
-    if (auto sized = check_size(config); !sized)
-        return sized;
-    std::string dir = choose_install_dir(config);
-    if (auto extracted = extract_package(config.package_path, dir); !extracted)
-        return extracted;
+    auto dir = download_and_extract(download_url, config);
+    // Whatever the outcome: a partial or rejected package left in /tmp (a
+    // small tmpfs on the device) would crowd out the session file.
     unlink(config.package_path.c_str());
-    make_programs_executable(dir, config);
-    log_line("[OTA] Installation completed to " + dir);
+    if (!dir)
+        return failure(dir.error());
+    make_programs_executable(*dir, config);
+    log_line("[OTA] Installation completed to " + *dir);
     return {};
 }
 

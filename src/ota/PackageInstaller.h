@@ -13,10 +13,11 @@ std::string choose_install_dir(const OtaConfig& config);
 
 // Downloads the package at `download_url` with curl into the package file,
 // checks its size floor, extracts it into the install directory (see
-// extract_package), deletes the package file and makes the program files
-// executable with a final shell command. Logs "[OTA] Downloading package
-// update from: {url}" first and "[OTA] Installation completed to {dir}" on
-// success. Only one install runs at a time in a process; a second caller waits.
+// extract_package: all files or none), deletes the package file and makes the
+// program files executable with a final shell command. The package file is
+// deleted on every failure too. Logs "[OTA] Downloading package update from:
+// {url}" first and "[OTA] Installation completed to {dir}" on success. Only
+// one install runs at a time in a process; a second caller waits.
 Result<void> install_package(const std::string& download_url, const OtaConfig& config = {});
 
 // Update install worker body: on success logs the restart line and ends the

@@ -14,8 +14,9 @@ namespace vavu {
 
 namespace {
 
-// Several checks may run at once; their saves of the catalog file take turns
-// so one never renames over the other's half-written temporary file.
+// Several checks may run at once (the shell starts one at a time, other
+// callers need not); their saves of the catalog file take turns, so the file
+// ends as the list of the later save.
 std::mutex& catalog_write_mutex() {
     static std::mutex mutex;
     return mutex;
@@ -27,10 +28,14 @@ bool fetch_succeeded(const Result<CapturedFetch>& fetch) {
 
 // The manifest body from the first fetch, or from its one identical retry.
 std::optional<std::string> fetch_manifest(const OtaConfig& config) {
-    auto fetch = fetch_captured(config.manifest_url, config.manifest_timeouts, config.curl_program);
+    auto fetch_once = [&config] {
+        return fetch_captured(config.manifest_url, config.manifest_timeouts,
+                              config.manifest_max_bytes, config.curl_program);
+    };
+    auto fetch = fetch_once();
     if (!fetch_succeeded(fetch)) {
         log_line("[OTA] Primary manifest failed, trying fallback: " + config.manifest_url);
-        fetch = fetch_captured(config.manifest_url, config.manifest_timeouts, config.curl_program);
+        fetch = fetch_once();
     }
     if (!fetch_succeeded(fetch))
         return std::nullopt;
@@ -70,7 +75,8 @@ void save_catalog(const std::string& catalog_path, std::string_view bytes,
 void sync_channels(const UpdateEventSender& sender, const std::string& catalog_path,
                    const OtaConfig& config) {
     log_line("[OTA] Syncing channels from: " + config.channels_url);
-    auto fetch = fetch_captured(config.channels_url, config.channels_timeouts, config.curl_program);
+    auto fetch = fetch_captured(config.channels_url, config.channels_timeouts,
+                                config.channels_max_bytes, config.curl_program);
     if (!fetch) {
         (void)sender.send(UpdateCheckFailed{"Network request failed: " + fetch.error()});
         return;

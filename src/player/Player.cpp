@@ -117,7 +117,7 @@ void Player::end_child() {
 }
 
 void Player::end_pid_file_decoder() {
-    auto text = read_text_file(m_config.engine_pid_file);
+    auto text = read_text_file(m_config.engine_pid_file, kMaxStateFileBytes);
     if (!text)
         return;
     auto parsed = parse_pid_text(*text);
@@ -130,7 +130,7 @@ void Player::end_pid_file_decoder() {
 }
 
 void Player::end_session_process() {
-    auto text = read_text_file(m_config.session_file);
+    auto text = read_text_file(m_config.session_file, kMaxStateFileBytes);
     if (!text)
         return;
     auto session = parse_persisted_state(*text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ inline constexpr const char* kLocalEnginePath = "./bin/play_stream.sh";
 inline constexpr const char* kInstalledEnginePath = "/mnt/SDCARD/Apps/va-vu/bin/play_stream.sh";
 inline constexpr std::chrono::milliseconds kChildTermGrace{60};
 inline constexpr std::chrono::milliseconds kPidFileTermGrace{40};
+// The session record and the engine's PID file are a few hundred bytes; a
+// larger file at those paths is not ours and is not read.
+inline constexpr size_t kMaxStateFileBytes = 4 << 20;
 inline constexpr const char* kConnectFailedText = "Không thể mở luồng video";
 
 // Whether the launcher may fall back to ffplay/mpv when no engine script can

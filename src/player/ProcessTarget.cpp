@@ -8,16 +8,28 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace vavu {
 
+namespace {
+
+// A thread id of this process is a valid kill() target that reaches the whole
+// process. Signal 0 through tgkill asks whether `id` is one of our threads,
+// whatever /proc shows in a PID namespace.
+bool is_own_thread(pid_t id) {
+    return syscall(SYS_tgkill, getpid(), id, 0) == 0;
+}
+
+} // namespace
+
 std::optional<pid_t> signal_target(std::int64_t pid) {
     if (pid <= 1 || pid > INT32_MAX)
         return std::nullopt;
     auto target = static_cast<pid_t>(pid);
-    if (target == getpid() || target == getpgrp())
+    if (target == getpid() || target == getpgrp() || is_own_thread(target))
         return std::nullopt;
     return target;
 }

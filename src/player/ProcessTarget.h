@@ -15,8 +15,9 @@ namespace vavu {
 // PID numbers read from files the program does not control (the engine's PID
 // file, the session file) are only ever signalled when they name one ordinary
 // process: above 1 (0 would address our own group, 1 is init), within a
-// positive 32-bit id, and neither this process nor its process group (whose
-// negation would hit the program itself). Everything else yields nothing.
+// positive 32-bit id, and neither this process, nor one of its threads (a
+// thread id signals the whole process), nor its process group (whose negation
+// would hit the program itself). Everything else yields nothing.
 std::optional<pid_t> signal_target(std::int64_t pid);
 
 // Text of the engine's PID file: surrounding whitespace trimmed, then a signed

@@ -1,12 +1,13 @@
 #include "player/SessionFile.h"
 
 #include "base/AtomicFile.h"
+#include "player/PlayerConfig.h"
 #include "player/ProcessTarget.h"
 
 namespace vavu {
 
 Result<PersistedState> read_session_file(const std::string& path) {
-    auto text = read_text_file(path);
+    auto text = read_text_file(path, kMaxStateFileBytes);
     if (!text)
         return failure("cannot read " + path);
     return parse_persisted_state(*text);

@@ -10,10 +10,12 @@
 namespace vavu {
 
 // Reads and parses the background session file. Fails when the file cannot
-// be read or is not a valid session record.
+// be read (only a regular file of at most kMaxStateFileBytes is read) or is
+// not a valid session record.
 Result<PersistedState> read_session_file(const std::string& path);
 
-// Replaces the session file with the record's compact JSON; failures are
+// Replaces the session file with the record's compact JSON (crash safe, and
+// never through a link planted at the path or beside it); failures are
 // ignored (the session then merely cannot be found again after a restart).
 void write_session_file(const std::string& path, const PersistedState& state);
 

@@ -6,8 +6,11 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vavu {
 namespace {
@@ -120,6 +123,68 @@ TEST_F(FavoritesStoreTest, UnwritableLocationStillTogglesInMemory) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(favorites.contains("a"));
     EXPECT_FALSE(test::file_exists(location.fallback_file));
+}
+
+TEST_F(FavoritesStoreTest, SpecialFilesAtThePathLoadAsAnEmptySet) {
+    std::filesystem::create_directory(location.app_dir);
+    // A FIFO without a writer would block a plain open for ever.
+    ASSERT_EQ(::mkfifo(location.load_probe_file.c_str(), 0666), 0);
+    EXPECT_TRUE(load_favorites(location).empty());
+    std::filesystem::remove(location.load_probe_file);
+    ::symlink("/dev/zero", location.load_probe_file.c_str());
+    EXPECT_TRUE(load_favorites(location).empty());
+}
+
+TEST_F(FavoritesStoreTest, ALinkedFileStaysALinkAndItsTargetIsSaved) {
+    TempDir elsewhere;
+    std::filesystem::create_directory(location.app_dir);
+    std::filesystem::create_directory(elsewhere.file("sync"));
+    std::string target = elsewhere.file("sync/favorites.json");
+    write_file(target, "[]");
+    // A relative link through a second link, as users set them up.
+    ::symlink(target.c_str(), elsewhere.file("hop").c_str());
+    std::string relative =
+        "../../" + std::filesystem::path(elsewhere.path()).filename().string() + "/hop";
+    ::symlink(relative.c_str(), location.load_probe_file.c_str());
+    save_favorites(with({"a"}), location);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(location.load_probe_file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(read_file_or_empty(target), "[\n  \"a\"\n]");
+    EXPECT_EQ(ids(load_favorites(location)), std::vector<std::string>{"a"});
+    auto count = [](const std::string& folder) {
+        return std::distance(std::filesystem::directory_iterator(folder),
+                             std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(count(location.app_dir), 1);
+    EXPECT_EQ(count(elsewhere.file("sync")), 1);
+}
+
+// Runs `body` in a child process without the root privilege that ignores
+// folder permissions; true when the child ran it to the end.
+bool run_unprivileged(const std::function<void()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FavoritesStoreTest, AWritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+    std::filesystem::create_directory(location.app_dir);
+    write_file(location.load_probe_file, "[]");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod(location.load_probe_file.c_str(), 0666);
+    ::chmod(location.app_dir.c_str(), 0555);
+    ASSERT_TRUE(run_unprivileged([&] { save_favorites(with({"a"}), location); }));
+    ::chmod(location.app_dir.c_str(), 0755);
+    EXPECT_EQ(read_file_or_empty(location.load_probe_file), "[\n  \"a\"\n]");
 }
 
 TEST(FavoritesLocation, DefaultsAreTheDeviceAndWorkingDirectoryPaths) {

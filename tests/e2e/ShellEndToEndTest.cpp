@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -241,6 +243,65 @@ TEST_F(ShellEndToEnd, SurvivesALauncherThatStopsReadingItsLog) {
     int status = 0;
     ASSERT_TRUE(eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
     EXPECT_EQ(ExitStatus::from_wait_status(status).to_string(), "exit status: 0");
+}
+
+// What others may leave at the program's fixed read paths: it starts, runs
+// and exits cleanly whatever is there.
+TEST_F(ShellEndToEnd, SpecialFilesAtTheStatePathsNeitherStallNorCrashIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> plant;
+    };
+    const Case cases[] = {
+        {"FIFO as session file", [](auto&) { mkfifo("/tmp/qm_tv_state.json", 0666); }},
+        {"session file linked to /dev/zero",
+         [](auto&) { symlink("/dev/zero", "/tmp/qm_tv_state.json"); }},
+        {"FIFO as PID file", [](auto&) { mkfifo("/tmp/qm_tv_stream.pid", 0666); }},
+        {"FIFO as favourites file",
+         [](auto& folder) { mkfifo((folder + "/favorites.json").c_str(), 0666); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant(dir.path());
+        auto va = start();
+        command("EXIT");
+        expect_exit_status(*va, 0);
+        EXPECT_EQ(va->count_lines("Reconnected"), 0u);
+        unlink("/tmp/qm_tv_state.json");
+        unlink("/tmp/qm_tv_stream.pid");
+        unlink(dir.file("favorites.json").c_str());
+    }
+}
+
+// A thread id of the program reaches the whole program when signalled.
+TEST_F(ShellEndToEnd, ItsOwnThreadIdInTheStateFilesIsNeverSignalled) {
+    struct Case {
+        const char* file;
+        std::function<std::string(pid_t)> content;
+    };
+    const Case cases[] = {
+        {"/tmp/qm_tv_stream.pid", [](pid_t tid) { return std::to_string(tid) + "\n"; }},
+        {"/tmp/qm_tv_state.json",
+         [](pid_t tid) {
+             return R"({"station_id":"x","station_name":"X","stream_url":"u","frequency":"f",)"
+                    R"("pid":)" +
+                    std::to_string(tid) + R"(,"started_at":1})";
+         }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto va = start();
+        pid_t thread = -1;
+        for (auto const& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(va->pid()) + "/task"))
+            if (auto tid = std::stoi(entry.path().filename().string()); tid != va->pid())
+                thread = tid;
+        ASSERT_GT(thread, 0);
+        write_file(c.file, c.content(thread));
+        command("EXIT"); // stops playback, which reads both files
+        expect_exit_status(*va, 0);
+        EXPECT_FALSE(file_exists(c.file));
+    }
 }
 
 // libfaketime makes 15 minutes pass in three seconds without test-only

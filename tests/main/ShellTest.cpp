@@ -158,6 +158,19 @@ TEST_F(ShellFixture, OneWorkerOfEachKindAtATime) {
     EXPECT_EQ(shell.update_status(), UpdateStatus(UpdateChecking{}));
 }
 
+TEST_F(ShellFixture, ARequestThatStartsNoCheckKeepsTheStatus) {
+    workers.keep_running = true;
+    press({Action::OtaUpdate});
+    workers.senders.back().send(
+        ManifestReady{OtaManifest{"id", "2.0.0", "https://x/p.zip", "", ""}});
+    press({});
+    // The check has reported but is not over yet: this request starts none.
+    press({Action::Cancel, Action::OtaUpdate});
+    EXPECT_EQ(workers.checks.size(), 1u);
+    EXPECT_EQ(shell.mode(), ScreenMode::UpdateDialog);
+    EXPECT_EQ(shell.update_status(), UpdateStatus(UpdateAvailable{"2.0.0", "https://x/p.zip"}));
+}
+
 TEST_F(ShellFixture, SleepTimerExpiryStopsPlaybackEvenWhenIdle) {
     press({Action::MuteToggle});
     system.time += 899s;

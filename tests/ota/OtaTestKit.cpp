@@ -81,15 +81,22 @@ void HttpsServer::serve(const std::string& path, const std::string& bytes) const
 }
 
 void HttpsServer::drop_next(const std::string& path, int count) const {
-    std::filesystem::path file = m_root + path;
-    std::filesystem::create_directories(file.parent_path());
-    write_file(file.string() + ".drop", std::to_string(count));
+    mark(path, ".drop", std::to_string(count));
 }
 
 void HttpsServer::stall(const std::string& path) const {
+    mark(path, ".stall");
+}
+
+void HttpsServer::endless(const std::string& path) const {
+    mark(path, ".endless");
+}
+
+void HttpsServer::mark(const std::string& path, const std::string& switch_suffix,
+                       const std::string& content) const {
     std::filesystem::path file = m_root + path;
     std::filesystem::create_directories(file.parent_path());
-    write_file(file.string() + ".stall", "");
+    write_file(file.string() + switch_suffix, content);
 }
 
 std::vector<std::string> HttpsServer::requests() const {
@@ -194,13 +201,6 @@ std::string patch_bytes(std::string bytes, const std::string& from, const std::s
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
         bytes.replace(at, from.size(), to);
     return bytes;
-}
-
-int file_mode(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
 }
 
 } // namespace vavu::test

@@ -26,10 +26,16 @@ class HttpsServer {
     void drop_next(const std::string& path, int count) const;
     // Requests for `path` get a large body that never finishes.
     void stall(const std::string& path) const;
+    // Requests for `path` get an answer without a length that never ends.
+    void endless(const std::string& path) const;
     // Request paths in arrival order.
     std::vector<std::string> requests() const;
 
   private:
+    // Creates the behaviour switch file beside the served file.
+    void mark(const std::string& path, const std::string& switch_suffix,
+              const std::string& content = "") const;
+
     TempDir m_dir;
     std::string m_root;
     pid_t m_pid = -1;
@@ -81,8 +87,5 @@ std::string pad_zip(std::string bytes, size_t min_size);
 
 // Replaces every occurrence of `from` by `to` (same length) in `bytes`.
 std::string patch_bytes(std::string bytes, const std::string& from, const std::string& to);
-
-// Permission bits of a file, or -1.
-int file_mode(const std::string& path);
 
 } // namespace vavu::test

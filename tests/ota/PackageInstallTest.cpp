@@ -7,7 +7,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <map>
+#include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -28,6 +31,31 @@ mode_t current_umask() {
     mode_t mask = umask(0);
     umask(mask);
     return mask;
+}
+
+// Everything under a folder: each path with its kind, bits and content.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root)) {
+        auto relative = std::filesystem::relative(entry.path(), root).string();
+        auto mode = std::to_string(test::file_mode(entry.path().string()));
+        files[relative] = entry.is_directory()
+                              ? "folder " + mode
+                              : mode + " " + test::read_file_or_empty(entry.path().string());
+    }
+    return files;
+}
+
+// Marks entry `index` as a Unix symbolic link, as an archiver stores one
+// (mode 0120777 in the upper half of the external attributes, "made by" Unix).
+std::string mark_as_link(const std::string& zip, zip_uint64_t index) {
+    test::TempDir scratch;
+    test::write_file(scratch.file("z.zip"), zip);
+    int error = 0;
+    zip_t* archive = zip_open(scratch.file("z.zip").c_str(), 0, &error);
+    zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
+    zip_close(archive);
+    return test::read_file_or_empty(scratch.file("z.zip"));
 }
 
 class PackageInstall : public testing::Test {
@@ -147,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
         return "Bytes" + std::to_string(info.param.size);
     });
 
-TEST_F(PackageInstall, TooSmallDownloadIsDeleted) {
-    ASSERT_FALSE(install(std::string(49'999, 'x')));
-    EXPECT_FALSE(test::file_exists(config.package_path));
+TEST_F(PackageInstall, ARejectedPackageIsDeleted) {
+    for (auto const& bytes : {std::string(49'999, 'x'), std::string(60'000, 'x')}) {
+        ASSERT_FALSE(install(bytes));
+        EXPECT_FALSE(test::file_exists(config.package_path)) << bytes.size() << " bytes";
+    }
 }
 
 TEST_F(PackageInstall, ArchiveOfExactlyTheFloorInstalls) {
@@ -174,8 +204,109 @@ TEST_F(PackageInstall, CorruptEntryChangesNothing) {
     EXPECT_EQ(result.error(), "Failed to extract " + installed("b.txt") + ": CRC error");
     EXPECT_EQ(test::read_file_or_empty(installed("a.txt")), "old a");
     EXPECT_FALSE(test::file_exists(installed("b.txt")));
-    EXPECT_EQ(installed_files(),
-              (std::vector<std::string>{"apps/va-vu/a.txt", "ra-dizar-update.zip"}));
+    EXPECT_EQ(installed_files(), (std::vector<std::string>{"apps/va-vu/a.txt"}));
+}
+
+struct HalfInstallCase {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    std::string failing_target;
+    const char* error;
+    std::function<void(const std::string& install_dir)> prepare = [](auto&) {};
+    bool first_extra_is_link = false;
+};
+
+void PrintTo(const HalfInstallCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class FailureWhileWriting : public PackageInstall,
+                            public testing::WithParamInterface<HalfInstallCase> {};
+
+// A failure after some new files are complete leaves the old install exactly
+// as it was: nothing new, nothing half-written, no staged file, no new folder.
+TEST_P(FailureWhileWriting, LeavesTheOldInstallIdentical) {
+    auto const& c = GetParam();
+    std::filesystem::create_directories(installed("bin"));
+    test::write_file(installed("bin/app"), "old program");
+    chmod(installed("bin/app").c_str(), 0755);
+    test::write_file(installed("launch.sh"), "old launcher");
+    c.prepare(install_dir());
+    auto before = snapshot(install_dir());
+
+    std::vector<ZipEntry> entries{{"va-vu/bin/app", "new program"},
+                                  {"va-vu/new/dir/file", "new"},
+                                  {"va-vu/launch.sh", "new launcher"}};
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    auto zip = make_zip(entries);
+    if (c.first_extra_is_link)
+        zip = mark_as_link(zip, 3);
+    auto result = install(test::pad_zip(zip, 60'000));
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Failed to create " + installed(c.failing_target) + ": " + c.error);
+    EXPECT_EQ(snapshot(install_dir()), before);
+    EXPECT_FALSE(test::file_exists(config.package_path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureWhileWriting,
+    testing::Values(HalfInstallCase{"a file where the package has a folder",
+                                    {{"va-vu/data/readme.txt", "x"}},
+                                    "data/readme.txt",
+                                    "Not a directory (os error 20)",
+                                    [](auto& dir) { test::write_file(dir + "/data", "old data"); }},
+                    HalfInstallCase{
+                        "a folder where the package has a file",
+                        {{"va-vu/data", "x"}},
+                        "data",
+                        "Is a directory (os error 21)",
+                        [](auto& dir) { std::filesystem::create_directories(dir + "/data/x"); }},
+                    HalfInstallCase{"a name too long",
+                                    {{"va-vu/" + std::string(256, 'n'), "x"}},
+                                    std::string(256, 'n'),
+                                    "File name too long (os error 36)"},
+                    HalfInstallCase{"a link entry, then a file under it",
+                                    {{"va-vu/lib", "/usr/lib"}, {"va-vu/lib/x.so", "x"}},
+                                    "lib/x.so",
+                                    "Not a directory (os error 20)",
+                                    [](auto&) {},
+                                    true}),
+    [](const testing::TestParamInfo<HalfInstallCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
+
+TEST_F(PackageInstall, AFullDiskLeavesTheOldInstallIdentical) {
+    VAVU_REQUIRE_SANDBOX(); // mounts a small file system
+    std::string disk = work.file("disk");
+    std::filesystem::create_directories(disk);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k"), 0);
+    config.preferred_install_dir = disk;
+    test::write_file(disk + "/app", "old program");
+    auto before = snapshot(disk);
+
+    std::string noise(1 << 20, '\0');
+    std::mt19937 random(7);
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    auto result = install(make_zip({{"va-vu/app", "new program"}, {"va-vu/assets/big", noise}}));
+    auto after = snapshot(disk);
+    umount(disk.c_str());
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "Failed to extract " + disk + "/assets/big: No space left on device (os error 28)");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(PackageInstall, TheLongestLegalNameInstalls) {
+    std::string name(250, 'n');
+    ASSERT_TRUE(install(make_zip({{"va-vu/" + name, "x"}}, 60'000))) << log;
+    EXPECT_EQ(test::read_file_or_empty(installed(name)), "x");
 }
 
 // Sets the compression method (`method`) or the encryption flag in both the
@@ -223,17 +354,7 @@ TEST_F(PackageInstall, ReplacedFileIsANewFileSoOpenCopiesSurvive) {
 }
 
 TEST_F(PackageInstall, SymbolicLinkEntryBecomesAPlainFile) {
-    auto zip = make_zip({{"va-vu/link", "/etc/passwd"}}, 0);
-    // Mark the entry as a Unix symbolic link (mode 0120777 in the upper half
-    // of the external attributes, "made by" Unix).
-    test::TempDir scratch;
-    test::write_file(scratch.file("z.zip"), zip);
-    int error = 0;
-    zip_t* archive = zip_open(scratch.file("z.zip").c_str(), 0, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_file_set_external_attributes(archive, 0, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
-    ASSERT_EQ(zip_close(archive), 0);
-    zip = test::read_file_or_empty(scratch.file("z.zip"));
+    auto zip = mark_as_link(make_zip({{"va-vu/link", "/etc/passwd"}}, 0), 0);
     ASSERT_TRUE(install(test::pad_zip(zip, 60'000))) << log;
     struct stat info {};
     ASSERT_EQ(lstat(installed("link").c_str(), &info), 0);
@@ -297,6 +418,8 @@ TEST_F(PackageInstall, KillingCurlMidDownloadFailsTheInstall) {
     auto result = pending.get();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Failed to download update file");
+    // curl had written part of the package already.
+    EXPECT_FALSE(test::file_exists(config.package_path));
 }
 
 TEST_F(PackageInstall, WorkerEndsTheProcessWithRestartStatus) {

@@ -5,7 +5,10 @@
 
 #include "OtaTestKit.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -210,6 +213,61 @@ TEST_F(UpdateCheck, UnwritableCatalogStillUpdatesTheRunningProgram) {
     EXPECT_EQ(log.find("Successfully updated"), std::string::npos);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<ChannelsUpdated>(events[0]).catalog.version, "2026.10.01");
+}
+
+TEST_F(UpdateCheck, ABodyPastItsLimitIsAFailedFetch) {
+    std::string manifest = manifest_with_version("1.0.1");
+    server.serve(k_manifest_path, manifest);
+    server.serve(k_channels_path, k_catalog_text);
+    config.manifest_max_bytes = manifest.size() - 1;
+    config.channels_max_bytes = k_catalog_text.size();
+    run_check();
+    // One byte too many fails both manifest attempts; exactly the limit passes.
+    EXPECT_TRUE(logged("[OTA] Primary manifest failed, trying fallback: " + manifest_url())) << log;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ChannelsUpdated>(events[0]));
+
+    events.clear();
+    test::write_file(catalog_path, "old catalog");
+    config.channels_max_bytes = k_catalog_text.size() - 1;
+    run_check();
+    EXPECT_EQ(failed().message, "Unable to download latest channels. Check Wi-Fi connection.");
+    EXPECT_EQ(test::read_file_or_empty(catalog_path), "old catalog");
+}
+
+long peak_rss_kb() {
+    std::string status = test::read_file_or_empty("/proc/self/status");
+    auto at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+// The peak resident size of this process in KiB, reset first to what is
+// resident now; -1 where the kernel offers no reset.
+long reset_peak_rss_kb() {
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        bool reset = std::fputs("5", refs) >= 0;
+        if (std::fclose(refs) == 0 && reset)
+            return peak_rss_kb();
+    }
+    return -1;
+}
+
+TEST_F(UpdateCheck, EndlessAnswersAreCutOffWithinTheirLimits) {
+    server.endless(k_manifest_path);
+    server.endless(k_channels_path);
+    long before = reset_peak_rss_kb();
+    run_check();
+    long growth = peak_rss_kb() - before;
+
+    EXPECT_TRUE(logged("[OTA] Primary manifest failed, trying fallback: " + manifest_url())) << log;
+    EXPECT_EQ(failed().message, "Unable to download latest channels. Check Wi-Fi connection.");
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{k_manifest_path, k_manifest_path, k_channels_path}));
+    if (before > 0) {
+        // The channel list's 4 MiB cap plus allocator slack, not gigabytes.
+        std::cout << "peak resident growth: " << growth << " KiB\n";
+        EXPECT_LT(growth, 32 * 1024);
+    }
 }
 
 TEST_F(UpdateCheck, GoneReceiverIsIgnored) {

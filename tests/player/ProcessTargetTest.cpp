@@ -2,7 +2,9 @@
 
 #include "player/SessionRestore.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vavu {
@@ -41,6 +43,22 @@ TEST(SignalTarget, OnlyOrdinaryProcessesQualify) {
         EXPECT_EQ(signal_target(pid), std::nullopt) << pid;
     EXPECT_EQ(signal_target(getpid()), std::nullopt);
     EXPECT_EQ(signal_target(getpgrp()), std::nullopt);
+}
+
+TEST(SignalTarget, ThreadsOfThisProcessAreRefused) {
+    // A thread id signals the whole process: a PID file naming one of our
+    // worker threads must not make the program kill itself.
+    std::promise<pid_t> started;
+    std::promise<void> release;
+    std::thread worker([&] {
+        started.set_value(gettid());
+        release.get_future().wait();
+    });
+    pid_t tid = started.get_future().get();
+    EXPECT_NE(tid, getpid());
+    EXPECT_EQ(signal_target(tid), std::nullopt);
+    release.set_value();
+    worker.join();
 }
 
 TEST(SessionStartTime, ContinuesTheRunningTime) {

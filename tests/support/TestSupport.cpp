@@ -53,6 +53,13 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+int file_mode(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
 void write_script(const std::string& path, const std::string& body) {
     write_file(path, body);
     chmod(path.c_str(), 0755);

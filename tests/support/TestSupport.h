@@ -37,6 +37,8 @@ void write_file(const std::string& path, const std::string& bytes);
 bool read_file(const std::string& path, std::string& out);
 std::string read_file_or_empty(const std::string& path);
 bool file_exists(const std::string& path);
+// Permission bits of a file, or -1.
+int file_mode(const std::string& path);
 // Writes an executable script (mode 0755).
 void write_script(const std::string& path, const std::string& body);
 

@@ -13,7 +13,8 @@ set -eu
 PACKAGES="build-essential cmake pkg-config
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
-curl openssl ffmpeg psmisc util-linux libfaketime python3"
+curl openssl ffmpeg psmisc util-linux libfaketime python3
+libcurl4-openssl-dev"
 
 for extra in "$@"; do
     case "$extra" in

@@ -166,5 +166,17 @@ TEST(PlaylistImport, PublicPlaylistsGiveAListTheProgramReads) {
     std::printf("%s", first->err.substr(first->err.rfind("import:")).c_str());
 }
 
+TEST(PlaylistImport, BuiltInListIsRegeneratedThroughTheImporter) {
+    const std::string folder = test::source_dir() + "/../shared/data/playlists";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "the public playlists are not next to the source tree";
+    test::TempDir dir;
+    auto run = run_captured({"python3", test::source_dir() + "/tools/make-catalog/make_catalog.py",
+                             folder, "-o", dir.file("channels.json"), "--tool", VAVU_CATALOG_TOOL});
+    ASSERT_TRUE(run && run->status.success()) << (run ? run->err : run.error());
+    EXPECT_TRUE(test::read_file_or_empty(dir.file("channels.json")) ==
+                test::read_file_or_empty(test::source_dir() + "/assets/channels.json"));
+}
+
 } // namespace
 } // namespace vavu

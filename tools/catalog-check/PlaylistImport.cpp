@@ -145,6 +145,7 @@ class Importer {
         channel.frequency = frequency;
         channel.category = category_of(entry.group_title, m_options);
         channel.color = accent_colour(channel.id);
+        channel.description = entry.description;
         channel.stream_url = entry.url;
         channel.fallback_url = entry.url;
         return channel;

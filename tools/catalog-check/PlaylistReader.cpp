@@ -81,6 +81,8 @@ PendingEntry parse_extinf(std::string_view line, size_t number) {
             pending.entry.tvg_logo = value;
         else if (key == "group-title")
             pending.entry.group_title = value;
+        else if (key == "description")
+            pending.entry.description = value;
         else if (key == "http-user-agent" || key == "http-referrer" || key == "http-referer")
             pending.needs = "needs request header " + key;
     }
@@ -159,12 +161,14 @@ class Reader {
         m_pending.reset();
         if (auto problem = url_problem(url))
             pending.needs = pending.needs.empty() ? *problem : pending.needs;
-        if (!pending.needs.empty()) {
-            note(number, pending.needs + ", left out");
-            return;
-        }
         pending.entry.line = number;
         pending.entry.url = std::string(url);
+        if (!pending.needs.empty()) {
+            note(number, pending.needs + ", left out");
+            pending.entry.problem = std::move(pending.needs);
+            m_reading.left_out.push_back(std::move(pending.entry));
+            return;
+        }
         m_reading.entries.push_back(std::move(pending.entry));
     }
 

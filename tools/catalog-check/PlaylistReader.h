@@ -14,8 +14,10 @@ struct PlaylistEntry {
     std::string tvg_name;
     std::string tvg_logo;
     std::string group_title;
+    std::string description; // our own attribute, for lists made by script
     std::string title;
     std::string url;
+    std::string problem; // why it was left out, for left-out entries
 };
 
 // Something about one line that a curator should know: an entry left out
@@ -27,12 +29,16 @@ struct PlaylistNote {
 
 struct PlaylistReading {
     std::vector<PlaylistEntry> entries;
+    // Entries with a URL that were left out, `problem` saying why; scripts
+    // that only want the attributes (a category index, say) still see them.
+    std::vector<PlaylistEntry> left_out;
     std::vector<PlaylistNote> notes;
 };
 
 // Reads extended M3U text as IPTV sources write it. Accepted: a UTF-8 byte
 // order mark, CRLF, LF or CR line ends, a missing #EXTM3U header (noted),
-// #EXTGRP as the group when #EXTINF has no group-title. Left out with a note:
+// #EXTGRP as the group when #EXTINF has no group-title, and a description=""
+// attribute of our own (players ignore attributes they do not know). Left out with a note:
 // entries that need request headers the stream engine cannot send
 // (#EXTVLCOPT:http-user-agent / http-referrer, the same #EXTINF attributes,
 // "URL|User-Agent=..." suffixes, #KODIPROP options), relative URLs and

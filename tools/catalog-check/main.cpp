@@ -16,6 +16,7 @@ constexpr const char* usage_text =
     "usage: va-vu-catalog check FILE...\n"
     "       va-vu-catalog import PLAYLIST... [-o OUT.json] [--map GROUP=CATEGORY]...\n"
     "                     [--default-category CATEGORY] [--version TEXT] [--updated-at TEXT]\n"
+    "                     [--entries]\n"
 #ifdef VAVU_CATALOG_PROBE
     "       va-vu-catalog probe FILE [--json OUT] [--prune OUT.json] [--per-host N]\n"
     "                     [--total N] [--connect-timeout SECONDS] [--timeout SECONDS]\n"

@@ -128,7 +128,12 @@ class Prober {
         if (!host)
             return conclude(index, "error", "not a URL: " + job.url);
         job.host = *host;
-        m_waiting[job.host].push_back(index);
+        // A URL already under way goes first, so that its later steps do not
+        // wait behind URLs not yet started while its own time-out runs.
+        if (job.started)
+            m_waiting[job.host].push_front(index);
+        else
+            m_waiting[job.host].push_back(index);
     }
 
     // Starts waiting steps while the limits allow, host by host.

@@ -33,6 +33,7 @@ def media(segment):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True  # headers and body go out in two writes
     lock = threading.Lock()
     in_flight = 0
     most_in_flight = 0

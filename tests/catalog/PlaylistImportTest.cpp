@@ -166,6 +166,33 @@ TEST(PlaylistImport, PublicPlaylistsGiveAListTheProgramReads) {
     std::printf("%s", first->err.substr(first->err.rfind("import:")).c_str());
 }
 
+TEST(PlaylistImport, BadUsageAndUnreadablePlaylistsWriteNothing) {
+    test::TempDir dir;
+    test::write_file(dir.file("ok.m3u"), "#EXTM3U\n#EXTINF:-1,A\nhttp://a/\n");
+    test::write_file(dir.file("latin1.m3u"), "#EXTM3U\n#EXTINF:-1,caf\xe9\nhttp://b/\n");
+    const std::string out = dir.file("out.json");
+    const std::vector<std::vector<std::string>> failing{
+        {dir.file("ok.m3u"), dir.file("missing.m3u"), "-o", out},
+        {dir.file("ok.m3u"), dir.file("latin1.m3u"), "-o", out},
+        {dir.file("ok.m3u"), "--map", "News=weather", "-o", out},
+        {dir.file("ok.m3u"), "--default-category", "all", "-o", out},
+        {"-o", out},
+        {dir.file("ok.m3u"), "-o"},
+    };
+    for (const auto& arguments : failing) {
+        std::vector<std::string> argv{VAVU_CATALOG_TOOL, "import"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto run = run_captured(argv);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->status.value, 2) << arguments[1];
+        EXPECT_FALSE(test::file_exists(out)) << arguments[1];
+    }
+    auto good = run_captured({VAVU_CATALOG_TOOL, "import", dir.file("ok.m3u"), "-o", out});
+    ASSERT_TRUE(good && good->status.success());
+    EXPECT_EQ(run_captured({VAVU_CATALOG_TOOL, "check", out})->out,
+              out + ": OK, 1 channels in 8 categories\n");
+}
+
 TEST(PlaylistImport, BuiltInListIsRegeneratedThroughTheImporter) {
     const std::string folder = test::source_dir() + "/../shared/data/playlists";
     if (!std::filesystem::is_directory(folder))

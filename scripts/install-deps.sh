@@ -14,7 +14,7 @@ PACKAGES="build-essential cmake pkg-config
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3
-libcurl4-openssl-dev"
+zlib1g-dev libcurl4-openssl-dev"
 
 for extra in "$@"; do
     case "$extra" in
@@ -22,7 +22,7 @@ for extra in "$@"; do
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64"
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64 zlib1g-dev:arm64"
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;
     esac

@@ -49,7 +49,9 @@ struct ImportResult {
 //    fallback (a channel with one URL repeats it as fallback);
 //  - name from the title (else tvg-name, else tvg-id), shortName its first 10
 //    characters when longer than 11, frequency "Live Stream", colour from the
-//    id's CRC-32 in the accent palette.
+//    id's CRC-32 in the accent palette, description from the entry's
+//    description attribute (empty without one; tvg-logo has no place in a
+//    list).
 // The same sources and options give the same list.
 ImportResult import_playlists(const std::vector<PlaylistSource>& sources,
                               const ImportOptions& options);

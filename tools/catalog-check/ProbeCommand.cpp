@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <unistd.h>
@@ -24,12 +25,19 @@ struct ProbeRequest {
     ProbeOptions options;
 };
 
-Result<double> number(std::string_view option, const std::string& value, double minimum) {
+// Larger counts or time-outs mean nothing and would overflow the conversions.
+constexpr double max_number = 1e6;
+
+// A count (at least 1) or, when `seconds`, a positive number of seconds.
+Result<double> number(std::string_view option, const std::string& value, bool seconds) {
     double parsed = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error != std::errc() || end != value.data() + value.size() || parsed < minimum)
-        return failure(std::string(option) + " wants a number of at least " +
-                       std::to_string(int(minimum)) + ", got \"" + value + "\"");
+    const bool fits = parsed <= max_number &&
+                      (seconds ? parsed > 0 : parsed >= 1 && parsed == std::floor(parsed));
+    if (error != std::errc() || end != value.data() + value.size() || !fits)
+        return failure(std::string(option) + " wants " +
+                       (seconds ? "a positive number of seconds" : "a whole number of at least 1") +
+                       ", got \"" + value + "\"");
     return parsed;
 }
 
@@ -54,16 +62,16 @@ Result<ProbeRequest> parse_arguments(std::span<char*> arguments) {
         } else if (argument == "--ca-file") {
             request.options.ca_file = value;
         } else if (argument == "--per-host") {
-            parsed = number(argument, value, 1);
+            parsed = number(argument, value, false);
             request.options.per_host = int(parsed.value_or(0));
         } else if (argument == "--total") {
-            parsed = number(argument, value, 1);
+            parsed = number(argument, value, false);
             request.options.total = int(parsed.value_or(0));
         } else if (argument == "--connect-timeout") {
-            parsed = number(argument, value, 0.001);
+            parsed = number(argument, value, true);
             request.options.connect_timeout_ms = long(parsed.value_or(0) * 1000);
         } else if (argument == "--timeout") {
-            parsed = number(argument, value, 0.001);
+            parsed = number(argument, value, true);
             request.options.timeout_ms = long(parsed.value_or(0) * 1000);
         } else {
             return failure("unknown option " + std::string(argument));

@@ -164,7 +164,6 @@ class Prober {
         job.stopped_reading = false;
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(index));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Prober::on_data);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.error);

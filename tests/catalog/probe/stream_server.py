@@ -55,30 +55,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
     }
 
     def do_GET(self):
-        if not self.path.startswith("/slow"):
-            return self.answer()
-        with Handler.lock:
-            Handler.in_flight += 1
-            Handler.most_in_flight = max(Handler.most_in_flight, Handler.in_flight)
-        try:
-            self.answer()
-        finally:
+        # A request counts as in flight until its answer is ready, not until
+        # it is sent: once sent, the client may rightly start the next one
+        # before this thread gets to count down.
+        counted = self.path.startswith("/slow")
+        if counted:
             with Handler.lock:
-                Handler.in_flight -= 1
+                Handler.in_flight += 1
+                Handler.most_in_flight = max(Handler.most_in_flight, Handler.in_flight)
+        try:
+            answer = self.answer()
+        finally:
+            if counted:
+                with Handler.lock:
+                    Handler.in_flight -= 1
+        self.send(*answer)
 
     def answer(self):
+        """(status, body, headers) for this request."""
         path = self.path.split("?", 1)[0]
         if path == "/stats":
-            return self.send(200, json.dumps({"mostInFlight": Handler.most_in_flight}))
+            return 200, json.dumps({"mostInFlight": Handler.most_in_flight})
         if path.startswith("/slow/"):
             time.sleep(0.5)
-            return self.send(200, media("/slow-segment.ts"))
+            return 200, media("/slow-segment.ts")
         if path == "/slow-segment.ts":
-            return self.send(200, SEGMENT)
+            return 200, SEGMENT
         status, body = self.ROUTES.get(path, (404, "Not found"))
         if status == 302:
-            return self.send(302, "", {"Location": body})
-        self.send(status, body)
+            return 302, "", {"Location": body}
+        return status, body
 
     def send(self, status, body, headers=None):
         data = body.encode() if isinstance(body, str) else body

@@ -17,7 +17,7 @@ struct ProbeOptions {
 
 struct UrlVerdict {
     // "ok", "http-<code>", "timeout", "dns", "tls", "refused", "not-hls",
-    // "empty", "redirect-loop", "segment-<code or one of these>", or "error"
+    // "empty", "redirect-loop", "segment-<code, \"empty\" or one of these>", or "error"
     // for other transport failures (see `detail`).
     std::string outcome;
     std::string detail;        // libcurl's words for transport failures

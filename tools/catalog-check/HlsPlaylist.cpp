@@ -1,5 +1,7 @@
 #include "HlsPlaylist.h"
 
+#include <algorithm>
+
 namespace vavu {
 
 HlsLook look_at_playlist(std::string_view body) {

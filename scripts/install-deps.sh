@@ -15,7 +15,8 @@ build_device=""
 PACKAGES="build-essential cmake pkg-config ccache
 rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
-curl openssl ffmpeg psmisc util-linux libfaketime python3"
+curl openssl ffmpeg psmisc util-linux libfaketime python3
+zlib1g-dev libcurl4-openssl-dev"
 
 for extra in "$@"; do
     case "$extra" in

@@ -9,7 +9,15 @@ Input is a folder of public iptv-org playlists (see its SOURCES.md):
 Vietnamese channels (tvg-id country "vn") go to vtv/htv/local whatever their
 category; the world's channels go to music/news/sports/kids by category.
 
-Usage: make_catalog.py [PLAYLISTS_DIR] [-o OUTPUT] [--stats]
+Playlists are read, and the list is written, by `va-vu-catalog import`: this
+script only decides which channels the built-in list has, what they are
+called and in which order. It hands the importer one curated playlist
+(tvg-id, our category as group-title, a description attribute, the display
+name, one line per URL) and the importer turns it into the list (ids,
+shortName, colour, fallbackUrl) exactly as it does for any curator's
+playlists.
+
+Usage: make_catalog.py [PLAYLISTS_DIR] [-o OUTPUT] [--tool VA_VU_CATALOG] [--stats]
 The output is a pure function of the input files: same input, same bytes.
 Only the Python standard library is used.
 """
@@ -18,39 +26,23 @@ import argparse
 import json
 import os
 import re
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import unicodedata
-import zlib
 from collections import Counter
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from urllib.parse import parse_qsl, urlsplit
 
 VERSION = "2026.09.27"
 UPDATED_AT = "2026-09-27T06:52:36Z"
 FREQUENCY = "Live Stream"
 SHORT_NAME_MAX = 11
-SHORT_NAME_CUT = 10
 
-CATEGORIES = [
-    {"id": "all", "name": "Tất Cả", "nameEn": "All Channels"},
-    {"id": "vtv", "name": "VTV Quốc Gia", "nameEn": "VTV National"},
-    {"id": "htv", "name": "HTV TP.HCM", "nameEn": "HTV Saigon"},
-    {"id": "local", "name": "Đài Địa Phương", "nameEn": "Regional TV"},
-    {"id": "music", "name": "Âm Nhạc 24/7", "nameEn": "Music & Live"},
-    {"id": "news", "name": "Tin Tức Quốc Tế", "nameEn": "Global News"},
-    {"id": "sports", "name": "Thể Thao & Khám Phá", "nameEn": "Sports & Sci"},
-    {"id": "kids", "name": "Thiếu Nhi & Hoạt Hình", "nameEn": "Kids & Anime"},
-]
-CATEGORY_ORDER = [c["id"] for c in CATEGORIES[1:]]
-
-# Accent colours; a channel's colour is picked from its id by CRC-32.
-PALETTE = [
-    "0284C7", "10B981", "EF4444", "F59E0B", "8B5CF6", "EC4899", "06B6D4",
-    "DC2626", "E11D48", "2563EB", "7C3AED", "059669", "D97706", "DB2777",
-    "0891B2", "16A34A", "EA580C", "4F46E5", "9333EA", "C026D3", "0D9488",
-    "65A30D",
-]
+# The importer's category tabs, after "all"; channels are sorted in this order.
+CATEGORY_ORDER = ["vtv", "htv", "local", "music", "news", "sports", "kids"]
 
 # iptv-org category (group-title entry, lower case) -> our category.
 SOURCE_CATEGORIES = {
@@ -156,43 +148,24 @@ class Entry:
     name: str
     attrs: dict
     url: str
-    options: list = field(default_factory=list)
-    source: str = ""
+    problem: str = ""  # why the importer left it out ("" when usable)
 
 
-def parse_m3u(path):
-    """Entries of an extended M3U file, in file order (CRLF tolerated)."""
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\r\n").rstrip("\r") for line in f]
-    entries, pending, options = [], None, []
-    for line in lines:
-        if line.startswith("#EXTINF:"):
-            pending, options = line, []
-        elif line.startswith("#"):
-            if pending is not None:
-                options.append(line)
-        elif line.strip() and pending is not None:
-            entries.append(make_entry(pending, line.strip(), options, path))
-            pending, options = None, []
-    return entries
+class Playlists:
+    """Every entry of the playlists as `va-vu-catalog import --entries` reads
+    them (usable or left out), by file."""
 
+    def __init__(self, tool, paths):
+        result = subprocess.run([tool, "import", "--entries", *paths], check=True,
+                                capture_output=True, encoding="utf-8")
+        self.by_file = {path: [] for path in paths}
+        for e in json.loads(result.stdout)["entries"]:
+            self.by_file[e["file"]].append(
+                Entry(e["tvgId"], e["title"], {"group-title": e["groupTitle"]}, e["url"],
+                      e["problem"]))
 
-def make_entry(extinf, url, options, path):
-    head, _, title = split_title(extinf)
-    attrs = dict(re.findall(r'([A-Za-z0-9-]+)="([^"]*)"', head))
-    return Entry(attrs.get("tvg-id", ""), title.strip(), attrs, url, list(options),
-                 os.path.basename(path))
-
-
-def split_title(extinf):
-    """Splits '#EXTINF:-1 k="v",Title' at the first comma outside quotes."""
-    quoted = False
-    for i, ch in enumerate(extinf):
-        if ch == '"':
-            quoted = not quoted
-        elif ch == "," and not quoted:
-            return extinf[:i], ",", extinf[i + 1:]
-    return extinf, "", ""
+    def entries(self, path):
+        return self.by_file[path]
 
 
 def clean_name(title):
@@ -254,10 +227,6 @@ def drawable_name(name, tvg_id, covered):
     return " ".join(re.findall(r"[A-Z]+(?![a-z])|[A-Z]?[a-z]+|\d+", base)) or base
 
 
-def short_name(name):
-    return name if len(name) <= SHORT_NAME_MAX else name[:SHORT_NAME_CUT].rstrip()
-
-
 def country_of(tvg_id):
     """'VTV1.vn@HD' -> 'vn'; '' when the id has no country part."""
     base = tvg_id.split("@", 1)[0]
@@ -273,9 +242,10 @@ def drop_reason(entry):
         return "not http(s)"
     if not parts.path.lower().endswith(".m3u8"):
         return "not HLS (.m3u8)"
-    if any(opt.upper().startswith(("#EXTVLCOPT", "#KODIPROP")) for opt in entry.options) \
-            or "http-referrer" in entry.attrs or "http-user-agent" in entry.attrs:
+    if entry.problem.startswith("needs"):
         return "needs request headers"
+    if entry.problem:
+        return entry.problem
     host = parts.hostname.lower()
     if any(host == h or host.endswith("." + h) for h in RELAY_HOSTS):
         return "third-party relay host"
@@ -293,12 +263,16 @@ def has_token(parts):
     return False
 
 
-def load_categories(folder):
+def category_files(folder):
+    return [os.path.join(folder, name) for name in CATEGORY_FILES]
+
+
+def load_categories(folder, playlists):
     """tvg-id -> (our category, iptv-org category), first usable group-title
     entry wins; files are read in a fixed order."""
     result = {}
-    for file_name in CATEGORY_FILES:
-        for entry in parse_m3u(os.path.join(folder, file_name)):
+    for path in category_files(folder):
+        for entry in playlists.entries(path):
             if entry.tvg_id and entry.tvg_id not in result:
                 source = first_source_category(entry.attrs.get("group-title", ""))
                 if source:
@@ -320,11 +294,11 @@ def stream_files(folder):
     return files
 
 
-def collect_streams(folder, drops):
+def collect_streams(folder, playlists, drops):
     """tvg-id -> list of acceptable entries (distinct URLs, file order)."""
     by_id, seen_urls = {}, set()
     for path in stream_files(folder):
-        for entry in parse_m3u(path):
+        for entry in playlists.entries(path):
             reason = drop_reason(entry)
             if reason is None and entry.url in seen_urls:
                 reason = "duplicate URL"
@@ -390,45 +364,67 @@ def description(category, source, country):
     return text + " từ " + place if place else text
 
 
-def make_channel(tvg_id, entries, category, source, covered):
-    first = entries[0]
-    name = drawable_name(clean_name(first.name) or tvg_id, tvg_id, covered)
-    channel_id = tvg_id.lower()
-    fallback = entries[1].url if len(entries) > 1 else first.url
-    return {
-        "id": channel_id,
-        "name": name,
-        "shortName": short_name(name),
-        "frequency": FREQUENCY,
-        "category": category,
-        "color": PALETTE[zlib.crc32(channel_id.encode("utf-8")) % len(PALETTE)],
-        "streamUrl": first.url,
-        "fallbackUrl": fallback,
-        "description": description(category, source, country_of(tvg_id)),
-    }
+@dataclass
+class Choice:
+    """One channel of the built-in list as this script decides it."""
+
+    tvg_id: str
+    name: str
+    category: str
+    description: str
+    urls: list
 
 
-def sort_key(channel):
+def make_choice(tvg_id, entries, category, source, covered):
+    name = drawable_name(clean_name(entries[0].name) or tvg_id, tvg_id, covered)
+    return Choice(tvg_id, name, category, description(category, source, country_of(tvg_id)),
+                  [e.url for e in entries[:2]])
+
+
+def sort_key(choice):
     """Category order, then natural order of the accent-free name."""
-    plain = unicodedata.normalize("NFKD", channel["name"].casefold())
+    plain = unicodedata.normalize("NFKD", choice.name.casefold())
     plain = "".join(c for c in plain if not unicodedata.combining(c)).replace("đ", "d")
     natural = [(0, int(t), "") if t.isdigit() else (1, 0, t) for t in re.findall(r"\d+|\D+", plain)]
-    return (CATEGORY_ORDER.index(channel["category"]), natural, channel["name"], channel["id"])
+    return (CATEGORY_ORDER.index(choice.category), natural, choice.name, choice.tvg_id.lower())
 
 
-def build(folder, covered):
+def curated_playlist(choices):
+    """The chosen channels as the playlist the importer turns into the list:
+    one entry per URL, the second URL of a channel becoming its fallback."""
+    lines = ["#EXTM3U"]
+    for c in choices:
+        for text in (c.tvg_id, c.description):
+            assert '"' not in text and "\n" not in text, c
+        assert "\n" not in c.name, c
+        for url in c.urls:
+            lines.append('#EXTINF:-1 tvg-id="%s" group-title="%s" description="%s",%s'
+                         % (c.tvg_id, c.category, c.description, c.name))
+            lines.append(url)
+    return "\n".join(lines) + "\n"
+
+
+def build(folder, tool, covered):
     drops = Counter()
-    categories = load_categories(folder)
-    streams = collect_streams(folder, drops)
+    playlists = Playlists(tool, category_files(folder) + stream_files(folder))
+    categories = load_categories(folder, playlists)
+    streams = collect_streams(folder, playlists, drops)
     for tvg_id, entries in streams.items():
         if classify(tvg_id, categories) is None:
             drops["not in a wanted category"] += len(entries)
-    channels = [make_channel(tvg_id, entries, kind[0], kind[1], covered)
-                for tvg_id, kind, entries in merge_feeds(streams, categories)]
-    channels.sort(key=sort_key)
-    catalog = {"version": VERSION, "updatedAt": UPDATED_AT,
-               "categories": CATEGORIES, "channels": channels}
-    return catalog, drops
+    choices = [make_choice(tvg_id, entries, kind[0], kind[1], covered)
+               for tvg_id, kind, entries in merge_feeds(streams, categories)]
+    choices.sort(key=sort_key)
+    with tempfile.TemporaryDirectory() as work:
+        playlist = os.path.join(work, "built-in.m3u")
+        with open(playlist, "w", encoding="utf-8", newline="\n") as f:
+            f.write(curated_playlist(choices))
+        result = subprocess.run([tool, "import", playlist, "--version", VERSION,
+                                 "--updated-at", UPDATED_AT], check=True,
+                                capture_output=True, encoding="utf-8")
+    text = result.stdout
+    assert len(json.loads(text)["channels"]) == len(choices), result.stderr
+    return text, drops
 
 
 def render(catalog):
@@ -440,8 +436,7 @@ def validate(text, covered):
     catalog = json.loads(text)
     assert list(catalog) == ["version", "updatedAt", "categories", "channels"]
     assert catalog["version"] == VERSION and catalog["updatedAt"] == UPDATED_AT
-    assert catalog["categories"] == CATEGORIES
-    assert len(PALETTE) == 22 and len(set(PALETTE)) == 22
+    assert [c["id"] for c in catalog["categories"]] == ["all"] + CATEGORY_ORDER
     keys = ["id", "name", "shortName", "frequency", "category", "color",
             "streamUrl", "fallbackUrl", "description"]
     ids = Counter()
@@ -456,7 +451,7 @@ def validate(text, covered):
                    for c in ch[k]), ch
         assert 0 < len(ch["shortName"]) <= SHORT_NAME_MAX, ch
         assert ch["category"] in CATEGORY_ORDER, ch
-        assert ch["color"] in PALETTE and re.fullmatch(r"[0-9A-F]{6}", ch["color"]), ch
+        assert re.fullmatch(r"[0-9A-F]{6}", ch["color"]), ch
         for key in ("streamUrl", "fallbackUrl"):
             assert drop_reason(Entry(ch["id"], "", {}, ch[key])) is None, ch
         ids[ch["id"]] += 1
@@ -477,6 +472,15 @@ def default_output():
     return os.path.join(REPO_ROOT, "assets", "channels.json")
 
 
+def default_tool():
+    """The importer of the release build, else of the test build, else PATH's."""
+    for preset in ("release", "test"):
+        path = os.path.join(REPO_ROOT, "build", preset, "tools", "catalog-check", "va-vu-catalog")
+        if os.access(path, os.X_OK):
+            return path
+    return shutil.which("va-vu-catalog") or "va-vu-catalog"
+
+
 def print_stats(catalog, drops):
     counts = Counter(ch["category"] for ch in catalog["channels"])
     for cid in CATEGORY_ORDER:
@@ -494,16 +498,19 @@ def main(argv):
                         help="playlists folder (default: ../shared/data/playlists)")
     parser.add_argument("-o", "--output", default=default_output(),
                         help="output file (default: assets/channels.json)")
+    parser.add_argument("--tool", default=default_tool(),
+                        help="va-vu-catalog to read and write with (default: the build's)")
     parser.add_argument("--font", default=FONT, help="font the guide draws with (default: %(default)s)")
     parser.add_argument("--stats", action="store_true", help="print counts per category and drops")
     args = parser.parse_args(argv)
     try:
         covered = font_coverage(args.font)
-        catalog, drops = build(args.playlists, covered)
+        text, drops = build(args.playlists, args.tool, covered)
     except OSError as error:
         sys.exit("make_catalog: " + str(error))
-    text = render(catalog)
-    validate(text, covered)
+    except subprocess.CalledProcessError as error:
+        sys.exit("make_catalog: %s failed:\n%s" % (" ".join(error.cmd[:2]), error.stderr))
+    catalog = validate(text, covered)
     with open(args.output, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
     if args.stats:

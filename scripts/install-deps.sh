@@ -11,9 +11,9 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
-rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
+rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev libsodium-dev
 googletest libgtest-dev libbenchmark-dev
-curl openssl ffmpeg psmisc util-linux libfaketime python3"
+curl openssl ffmpeg psmisc util-linux libfaketime python3 python3-nacl"
 
 for extra in "$@"; do
     case "$extra" in
@@ -21,7 +21,7 @@ for extra in "$@"; do
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
-        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64"
+        PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64 libsodium-dev:arm64"
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;
     esac

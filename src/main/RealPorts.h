@@ -50,7 +50,7 @@ class FramebufferDisplay final : public DisplayPort {
 class ThreadWorkers final : public WorkerPort {
   public:
     bool start_update_check(UpdateEventSender sender, std::string catalog_path) override;
-    bool start_update_install(std::string download_url) override;
+    bool start_update_install(std::string download_url, PackageSignature signature) override;
 
   private:
     std::shared_ptr<std::atomic<bool>> m_check_running = std::make_shared<std::atomic<bool>>(false);

@@ -4,6 +4,7 @@
 #include "base/Process.h"
 #include "ota/CurlFetch.h"
 #include "ota/PackageExtractor.h"
+#include "ota/PackageSignature.h"
 
 #include <climits>
 #include <mutex>
@@ -69,6 +70,18 @@ void make_programs_executable(const std::string& dir, const OtaConfig& config) {
         (void)wait_process(*pid);
 }
 
+// Only the publisher's packages may be extracted. A build without a key (no
+// real update server) skips the check. A refused package is removed at once.
+Result<void> check_signature(const PackageSignature& signature, const OtaConfig& config) {
+    if (config.update_public_key.empty())
+        return {};
+    auto verified =
+        verify_package_signature(config.package_path, signature, config.update_public_key);
+    if (!verified)
+        unlink(config.package_path.c_str());
+    return verified;
+}
+
 } // namespace
 
 std::string choose_install_dir(const OtaConfig& config) {
@@ -81,7 +94,8 @@ std::string choose_install_dir(const OtaConfig& config) {
     return ".";
 }
 
-Result<void> install_package(const std::string& download_url, const OtaConfig& config) {
+Result<void> install_package(const std::string& download_url, const OtaConfig& config,
+                             const PackageSignature& signature) {
     std::lock_guard lock(install_mutex());
     log_line("[OTA] Downloading package update from: " + download_url);
     unlink(config.package_path.c_str());
@@ -89,6 +103,8 @@ Result<void> install_package(const std::string& download_url, const OtaConfig& c
         return downloaded;
     if (auto sized = check_size(config); !sized)
         return sized;
+    if (auto verified = check_signature(signature, config); !verified)
+        return verified;
     std::string dir = choose_install_dir(config);
     if (auto extracted = extract_package(config.package_path, dir); !extracted)
         return extracted;
@@ -98,8 +114,9 @@ Result<void> install_package(const std::string& download_url, const OtaConfig& c
     return {};
 }
 
-void run_update_install(std::string download_url, const OtaConfig& config) {
-    auto installed = install_package(download_url, config);
+void run_update_install(std::string download_url, const OtaConfig& config,
+                        PackageSignature signature) {
+    auto installed = install_package(download_url, config, signature);
     if (!installed) {
         log_line("[OTA] Update failed: " + installed.error());
         return;

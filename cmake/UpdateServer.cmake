@@ -14,6 +14,10 @@ set(VAVU_UPDATE_BASE_URL "https://updates.va-vu.invalid" CACHE STRING
 set(VAVU_UPDATE_PUBLIC_KEY "" CACHE STRING
     "Ed25519 public key that update packages must be signed with (base64, from publish.py key)")
 
+# The test preset's key: its private half is in the test sources, so anyone
+# can sign with it.
+set(vavu_test_update_key "ebVWLo/mVPlAeLES6KmLp5AfhTrmlb7X4OORC60ElmQ=")
+
 if(NOT VAVU_UPDATE_PUBLIC_KEY STREQUAL "")
   # Standard base64 of exactly 32 bytes: 43 characters, the last holding only
   # 2 bits of key, then one "=".
@@ -24,7 +28,16 @@ if(NOT VAVU_UPDATE_PUBLIC_KEY STREQUAL "")
       "VAVU_UPDATE_PUBLIC_KEY is not an Ed25519 public key: expected the 44-character base64 "
       "text that 'tools/publish/publish.py key' writes to the .pub file.")
   endif()
-elseif(NOT VAVU_UPDATE_BASE_URL MATCHES "^[A-Za-z]+://[^/?#@]*\\.invalid(:[0-9]*)?(/.*)?$")
+endif()
+
+if(VAVU_UPDATE_BASE_URL MATCHES "^[A-Za-z]+://[^/?#@]*\\.invalid(:[0-9]*)?(/.*)?$")
+  # No real server: nothing is ever downloaded, any key (or none) will do.
+elseif(VAVU_UPDATE_PUBLIC_KEY STREQUAL vavu_test_update_key)
+  message(FATAL_ERROR
+    "VAVU_UPDATE_PUBLIC_KEY is the tests' key, whose private half is public: a build for a "
+    "real update server (${VAVU_UPDATE_BASE_URL}) needs the publisher's own key "
+    "(see docs/publishing.md).")
+elseif(VAVU_UPDATE_PUBLIC_KEY STREQUAL "")
   message(FATAL_ERROR
     "VAVU_UPDATE_BASE_URL is a real update server (${VAVU_UPDATE_BASE_URL}) but "
     "VAVU_UPDATE_PUBLIC_KEY is empty. A build that downloads updates must carry the "

@@ -7,60 +7,17 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <sodium.h>
 
 namespace vavu {
 namespace {
 
+using test::base64;
 using test::make_zip;
+using test::sha256_hex;
+using test::TestKey;
 
 constexpr const char* k_package_url = "https://updates.va-vu.invalid/pkg/va-vu-1.0.1.zip";
 constexpr const char* k_package_path = "/pkg/va-vu-1.0.1.zip";
-
-std::string base64(std::string_view bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back(); // the terminating NUL
-    return text;
-}
-
-std::string sha256_hex(std::string_view bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    char hex[sizeof digest * 2 + 1];
-    return sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-}
-
-// An Ed25519 key pair made fresh for the test run.
-class TestKey {
-  public:
-    TestKey() {
-        if (sodium_init() < 0)
-            ADD_FAILURE() << "libsodium did not start";
-        crypto_sign_keypair(m_public, m_secret);
-    }
-    std::string public_key() const {
-        return base64({reinterpret_cast<const char*>(m_public), sizeof m_public});
-    }
-    std::string raw_signature(std::string_view bytes) const {
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                             m_secret);
-        return {reinterpret_cast<const char*>(signature), sizeof signature};
-    }
-    // What publish.py writes into the manifest for `bytes`.
-    PackageSignature sign(std::string_view bytes) const {
-        return {sha256_hex(bytes), base64(raw_signature(bytes))};
-    }
-
-  private:
-    unsigned char m_public[crypto_sign_PUBLICKEYBYTES];
-    unsigned char m_secret[crypto_sign_SECRETKEYBYTES];
-};
 
 std::string flip_last_byte(std::string bytes) {
     bytes.back() = static_cast<char>(bytes.back() ^ 1);
@@ -81,15 +38,6 @@ class SignedInstall : public testing::Test {
     std::string install_dir() const { return work.file("apps/va-vu"); }
     std::string installed(const std::string& relative) const {
         return install_dir() + "/" + relative;
-    }
-
-    // Every file of the install folder with its bytes.
-    std::map<std::string, std::string> install_folder() const {
-        std::map<std::string, std::string> files;
-        for (auto const& entry : std::filesystem::recursive_directory_iterator(install_dir()))
-            files[entry.path().string()] =
-                entry.is_directory() ? "<dir>" : test::read_file_or_empty(entry.path().string());
-        return files;
     }
 
     // Serves `served` as the package and installs it with the manifest's
@@ -188,11 +136,11 @@ class SignedInstallRefusal : public SignedInstall,
                              public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SignedInstallRefusal, IsLoggedAndChangesNothing) {
-    auto before = install_folder();
+    auto before = test::folder_contents(install_dir());
     run_worker(GetParam().served(package), GetParam().claims(package, key));
     EXPECT_EQ(log, "[OTA] Downloading package update from: " + std::string(k_package_url) +
                        "\n[OTA] Update failed: " + GetParam().reason + "\n");
-    EXPECT_EQ(install_folder(), before);
+    EXPECT_EQ(test::folder_contents(install_dir()), before);
     EXPECT_FALSE(test::file_exists(config.package_path));
 }
 

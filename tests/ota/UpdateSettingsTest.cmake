@@ -8,17 +8,20 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(good_key "O2onvM62pC1io6jQKm8Nc2UyFXcd4kOmOGBXjJ9lLWg=")
+set(test_key "ebVWLo/mVPlAeLES6KmLp5AfhTrmlb7X4OORC60ElmQ=")
 set(refusals
     "https://x.example||VAVU_UPDATE_PUBLIC_KEY is empty"
     "https://x.example/updates/||VAVU_UPDATE_PUBLIC_KEY is empty"
     "https://updates.va-vu.invalid.example.org||VAVU_UPDATE_PUBLIC_KEY is empty"
     "https://x.example?.invalid||VAVU_UPDATE_PUBLIC_KEY is empty"
+    "https://x.example|${test_key}|the tests' key"
     "https://x.example|abc|is not an Ed25519 public key"
     "https://x.example|AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB=|is not an Ed25519 public key"
     "https://x.example|${good_key}AAAA|is not an Ed25519 public key"
     "https://updates.va-vu.invalid|O2onvM62pC1io6jQKm8Nc2UyFXcd4kOmOGBXjJ9lLWg|is not an Ed25519 public key")
 set(acceptances
     "https://updates.va-vu.invalid|"
+    "https://updates.va-vu.invalid|${test_key}"
     "https://test.invalid:8443/base|"
     "https://x.example|${good_key}")
 

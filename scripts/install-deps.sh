@@ -13,9 +13,9 @@ set -eu
 
 build_device=""
 PACKAGES="build-essential cmake pkg-config ccache
-rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
+rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev libsodium-dev
 googletest libgtest-dev libbenchmark-dev
-curl openssl ffmpeg psmisc util-linux libfaketime python3
+curl openssl ffmpeg psmisc util-linux libfaketime python3 python3-nacl
 zlib1g-dev libcurl4-openssl-dev"
 
 for extra in "$@"; do
@@ -25,7 +25,7 @@ for extra in "$@"; do
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
         PACKAGES="$PACKAGES g++-aarch64-linux-gnu dpkg-dev qemu-user qemu-user-static
-            zlib1g-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64"
+            zlib1g-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libsodium-dev:arm64"
         build_device=yes
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;

@@ -1,7 +1,8 @@
-// Update worker figures: extracting and installing a 20 MB package (time and
-// how much the peak memory grows), a check that syncs a 2,000-channel list
-// from a local HTTPS server (worker start to ChannelsUpdated), and how much
-// memory a check takes against a server whose answers never end.
+// Update worker figures: checking the signature of, extracting and installing
+// a 20 MB package (time and how much the peak memory grows), a check that
+// syncs a 2,000-channel list from a local HTTPS server (worker start to
+// ChannelsUpdated), and how much memory a check takes against a server whose
+// answers never end.
 //
 // Run it with nothing else on PATH called curl; it starts its own server on
 // 127.0.0.1 and works in a scratch folder under the temporary directory.
@@ -10,16 +11,20 @@
 #include "base/Process.h"
 #include "ota/PackageExtractor.h"
 #include "ota/PackageInstaller.h"
+#include "ota/PackageSignature.h"
 #include "ota/UpdateCheck.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
+#include <sodium.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -76,6 +81,57 @@ fs::path make_package(size_t payload_bytes) {
     return package;
 }
 
+std::string base64(const unsigned char* bytes, size_t size) {
+    std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back();
+    return text;
+}
+
+// A publisher's key pair and what the manifest would say about a package.
+struct BenchSigner {
+    unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
+
+    BenchSigner() {
+        if (sodium_init() < 0)
+            std::abort();
+        crypto_sign_keypair(public_key, secret_key);
+    }
+    std::string public_key_text() const { return base64(public_key, sizeof public_key); }
+    // Signs in a child process: reading the package whole here would set
+    // this process's peak memory and hide what the measured code uses.
+    PackageSignature sign(const fs::path& package) const {
+        unsigned char digest[crypto_hash_sha256_BYTES];
+        unsigned char signature[crypto_sign_BYTES];
+        int fds[2];
+        if (pipe(fds) != 0)
+            std::abort();
+        pid_t child = fork();
+        if (child == 0) {
+            std::ifstream in(package, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+            auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+            crypto_hash_sha256(digest, data, bytes.size());
+            crypto_sign_detached(signature, nullptr, data, bytes.size(), secret_key);
+            bool sent = write(fds[1], digest, sizeof digest) == sizeof digest &&
+                        write(fds[1], signature, sizeof signature) == sizeof signature;
+            _exit(sent ? 0 : 1);
+        }
+        close(fds[1]);
+        bool received = read(fds[0], digest, sizeof digest) == sizeof digest &&
+                        read(fds[0], signature, sizeof signature) == sizeof signature;
+        close(fds[0]);
+        (void)wait_process(child);
+        if (!received)
+            std::abort();
+        char hex[sizeof digest * 2 + 1];
+        sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+        return {hex, base64(signature, sizeof signature)};
+    }
+};
+
 class LocalServer {
   public:
     LocalServer() {
@@ -131,18 +187,40 @@ void BM_ExtractPackage(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractPackage)->Arg(20)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Download through curl from the local server, size check, extraction, final
-// chmod: install_package as the worker runs it (log lines go to /dev/null).
+// SHA-256 and Ed25519 check of the whole package file, as the installer runs
+// it between the download and the extraction.
+void BM_VerifyPackageSignature(benchmark::State& state) {
+    fs::path package = make_package(static_cast<size_t>(state.range(0)) << 20);
+    BenchSigner signer;
+    PackageSignature signature = signer.sign(package);
+    std::string key = signer.public_key_text();
+    long before = peak_rss_kb();
+    for (auto _ : state) {
+        auto result = verify_package_signature(package.string(), signature, key);
+        if (!result)
+            state.SkipWithError(result.error().c_str());
+    }
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
+    state.SetBytesProcessed(state.iterations() * state.range(0) << 20);
+}
+BENCHMARK(BM_VerifyPackageSignature)->Arg(20)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Download through curl from the local server, size check, signature check
+// (argument 1; 0 is a build without a key), extraction, final chmod:
+// install_package as the worker runs it (log lines go to /dev/null).
 void BM_InstallPackage(benchmark::State& state) {
     fs::path package = make_package(20u << 20);
     fs::copy_file(package, server().root() / "package.zip", fs::copy_options::overwrite_existing);
+    BenchSigner signer;
+    PackageSignature signature = signer.sign(package);
     OtaConfig config;
     config.package_path = (scratch() / "ra-dizar-update.zip").string();
     config.preferred_install_dir = (scratch() / "installed").string();
+    config.update_public_key = state.range(0) != 0 ? signer.public_key_text() : "";
     long before = peak_rss_kb();
     for (auto _ : state) {
         fs::create_directories(config.preferred_install_dir);
-        auto result = install_package(server().url("/package.zip"), config);
+        auto result = install_package(server().url("/package.zip"), config, signature);
         if (!result)
             state.SkipWithError(result.error().c_str());
         state.PauseTiming();
@@ -151,7 +229,7 @@ void BM_InstallPackage(benchmark::State& state) {
     }
     state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
 }
-BENCHMARK(BM_InstallPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InstallPackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string channel_list(int channels) {
     std::string text = R"({"version":"bench","updatedAt":"2026-10-01T00:00:00Z","categories":[)";

@@ -60,11 +60,12 @@ bool ThreadWorkers::start_update_check(UpdateEventSender sender, std::string cat
     return true;
 }
 
-bool ThreadWorkers::start_update_install(std::string download_url) {
+bool ThreadWorkers::start_update_install(std::string download_url, PackageSignature signature) {
     if (!claim(*m_install_running))
         return false;
-    spawn_detached([url = std::move(download_url), running = m_install_running]() mutable {
-        run_update_install(std::move(url));
+    spawn_detached([url = std::move(download_url), signature = std::move(signature),
+                    running = m_install_running]() mutable {
+        run_update_install(std::move(url), OtaConfig{}, std::move(signature));
         running->store(false);
     });
     return true;

@@ -59,7 +59,7 @@ class ThreadWorkers final : public WorkerPort {
     explicit ThreadWorkers(CheckBody check_body) : m_check_body(std::move(check_body)) {}
 
     bool start_update_check(UpdateEventSender sender, std::string catalog_path) override;
-    bool start_update_install(std::string download_url) override;
+    bool start_update_install(std::string download_url, PackageSignature signature) override;
 
   private:
     CheckBody m_check_body;

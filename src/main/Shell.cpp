@@ -54,6 +54,7 @@ void Shell::drain_update_events() {
 void Shell::apply_update_event(UpdateEvent event) {
     if (auto* ready = std::get_if<ManifestReady>(&event)) {
         m_pending_update_url = ready->manifest.download_url;
+        m_pending_update_signature = {ready->manifest.sha256, ready->manifest.signature};
         m_update_status = UpdateAvailable{ready->manifest.version, ready->manifest.download_url};
     } else if (auto* updated = std::get_if<ChannelsUpdated>(&event)) {
         m_catalog.catalog = std::move(updated->catalog);
@@ -224,7 +225,7 @@ void Shell::confirm_update_install() {
     if (!m_pending_update_url)
         return;
     // While an install runs, a second confirmation changes nothing.
-    if (m_ports.workers.start_update_install(*m_pending_update_url))
+    if (m_ports.workers.start_update_install(*m_pending_update_url, m_pending_update_signature))
         m_update_status = UpdateDownloading{0.0f};
 }
 

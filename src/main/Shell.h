@@ -81,6 +81,7 @@ class Shell {
     ScreenMode m_mode = ScreenMode::Guide;
     UpdateStatus m_update_status = UpdateIdle{};
     std::optional<std::string> m_pending_update_url;
+    PackageSignature m_pending_update_signature;
     SleepTimer m_sleep_timer;
     std::uint32_t m_frame_counter = 0;
     PlayerStatus m_player_status;

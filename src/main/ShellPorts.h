@@ -2,6 +2,7 @@
 
 #include "catalog/Channel.h"
 #include "graphics/FrameInputs.h"
+#include "ota/PackageSignature.h"
 #include "ota/UpdateEvent.h"
 #include "player/PlayerStatus.h"
 
@@ -46,7 +47,7 @@ class WorkerPort {
     // Each returns false, starting nothing, while a worker of the same kind
     // is still running: two of a kind would write the same files.
     virtual bool start_update_check(UpdateEventSender sender, std::string catalog_path) = 0;
-    virtual bool start_update_install(std::string download_url) = 0;
+    virtual bool start_update_install(std::string download_url, PackageSignature signature) = 0;
 };
 
 class SystemPort {

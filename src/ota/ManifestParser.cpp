@@ -10,6 +10,8 @@ template <> struct vavu::json::RecordTraits<vavu::OtaManifest> {
         json::required<&OtaManifest::download_url>("downloadUrl"),
         json::optional<&OtaManifest::channels_url>("channelsUrl"),
         json::optional<&OtaManifest::summary>("summary"),
+        json::optional<&OtaManifest::sha256>("sha256"),
+        json::optional<&OtaManifest::signature>("signature"),
     };
 };
 

@@ -26,6 +26,9 @@ inline constexpr size_t k_max_channel_list_bytes = 4 << 20;
 
 // The update server base URL baked in at build time ("https://host[:port]").
 std::string compiled_update_base_url();
+// The publisher's Ed25519 public key baked in at build time (standard base64
+// of 32 bytes), or empty in a build without an update server.
+std::string_view compiled_update_public_key();
 
 // Everything the update workers touch outside the process: the URLs, the
 // programs they run, the time-outs and the files they write. The defaults are
@@ -49,6 +52,9 @@ struct OtaConfig {
     std::string preferred_install_dir = "/mnt/SDCARD/Apps/va-vu";
     // Anything smaller is a truncated download or an error page.
     long long min_package_size = 50'000;
+    // When set, only packages signed with this key are installed; empty only
+    // in builds whose update server is no real host.
+    std::string update_public_key = std::string(compiled_update_public_key());
 };
 
 } // namespace vavu

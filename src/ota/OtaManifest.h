@@ -11,6 +11,10 @@ struct OtaManifest {
     std::string download_url;
     std::string channels_url;
     std::string summary;
+    // The package's signature (optional, empty when absent); see
+    // PackageSignature.
+    std::string sha256;
+    std::string signature;
 
     bool operator==(const OtaManifest&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "base/Process.h"
 #include "ota/CurlFetch.h"
 #include "ota/PackageExtractor.h"
+#include "ota/PackageSignature.h"
 
 #include <climits>
 #include <mutex>
@@ -60,14 +61,25 @@ std::string shell_word(const std::string& path) {
     return quoted + "'";
 }
 
+// Only the publisher's packages may be extracted. A build without a key (no
+// real update server) skips the check.
+Result<void> check_signature(const PackageSignature& signature, const OtaConfig& config) {
+    if (config.update_public_key.empty())
+        return {};
+    return verify_package_signature(config.package_path, signature, config.update_public_key);
+}
+
 // Download, checks of the whole package, then the new files into place
 // (staged, then swapped). Yields the install directory. Leaves the package
 // file behind at any step; the caller removes it.
-Result<std::string> download_and_extract(const std::string& url, const OtaConfig& config) {
+Result<std::string> download_and_extract(const std::string& url, const OtaConfig& config,
+                                         const PackageSignature& signature) {
     if (auto downloaded = download(url, config); !downloaded)
         return failure(downloaded.error());
     if (auto sized = check_size(config); !sized)
         return failure(sized.error());
+    if (auto verified = check_signature(signature, config); !verified)
+        return failure(verified.error());
     std::string dir = choose_install_dir(config);
     if (auto extracted = extract_package(config.package_path, dir); !extracted)
         return failure(extracted.error());
@@ -94,11 +106,12 @@ std::string choose_install_dir(const OtaConfig& config) {
     return ".";
 }
 
-Result<void> install_package(const std::string& download_url, const OtaConfig& config) {
+Result<void> install_package(const std::string& download_url, const OtaConfig& config,
+                             const PackageSignature& signature) {
     std::lock_guard lock(install_mutex());
     log_line("[OTA] Downloading package update from: " + download_url);
     unlink(config.package_path.c_str());
-    auto dir = download_and_extract(download_url, config);
+    auto dir = download_and_extract(download_url, config, signature);
     // Whatever the outcome: a partial or rejected package left in /tmp (a
     // small tmpfs on the device) would crowd out the session file.
     unlink(config.package_path.c_str());
@@ -109,8 +122,9 @@ Result<void> install_package(const std::string& download_url, const OtaConfig& c
     return {};
 }
 
-void run_update_install(std::string download_url, const OtaConfig& config) {
-    auto installed = install_package(download_url, config);
+void run_update_install(std::string download_url, const OtaConfig& config,
+                        PackageSignature signature) {
+    auto installed = install_package(download_url, config, signature);
     if (!installed) {
         log_line("[OTA] Update failed: " + installed.error());
         return;

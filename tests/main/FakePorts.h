@@ -67,10 +67,11 @@ class FakeWorkers final : public WorkerPort {
         check_running = keep_running;
         return true;
     }
-    bool start_update_install(std::string url) override {
+    bool start_update_install(std::string url, PackageSignature signature) override {
         if (install_running)
             return false;
         installs.push_back(url);
+        install_signatures.push_back(std::move(signature));
         install_running = keep_running;
         return true;
     }
@@ -80,6 +81,7 @@ class FakeWorkers final : public WorkerPort {
     bool install_running = false;
     std::vector<std::string> checks;
     std::vector<std::string> installs;
+    std::vector<PackageSignature> install_signatures;
     std::vector<UpdateEventSender> senders;
 };
 

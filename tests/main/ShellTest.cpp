@@ -141,13 +141,15 @@ TEST_F(ShellFixture, UpdateFlowInstallsOnlyAnOfferedUrl) {
     EXPECT_TRUE(workers.installs.empty());
 
     workers.senders.back().send(
-        ManifestReady{OtaManifest{"id", "2.0.0", "https://x/p.zip", "", ""}});
+        ManifestReady{OtaManifest{"id", "2.0.0", "https://x/p.zip", "", "", "5eed", "c2lnbg=="}});
     press({});
     EXPECT_EQ(shell.update_status(), UpdateStatus(UpdateAvailable{"2.0.0", "https://x/p.zip"}));
     press({Action::Cancel, Action::OtaUpdate});
     workers.senders.back().send(UpdateCheckFailed{"Network request failed: x"});
     press({Action::Confirm}); // the earlier offer still counts
     EXPECT_EQ(workers.installs, std::vector<std::string>{"https://x/p.zip"});
+    // The installer checks the package against what the offering manifest said.
+    EXPECT_EQ(workers.install_signatures, (std::vector<PackageSignature>{{"5eed", "c2lnbg=="}}));
     EXPECT_EQ(shell.update_status(), UpdateStatus(UpdateDownloading{0.0f}));
 }
 

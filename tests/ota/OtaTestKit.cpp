@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sodium.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -201,6 +202,64 @@ std::string patch_bytes(std::string bytes, const std::string& from, const std::s
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
         bytes.replace(at, from.size(), to);
     return bytes;
+}
+
+std::map<std::string, std::string> folder_contents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(dir))
+        files[entry.path().string()] =
+            entry.is_directory() ? "<dir>" : read_file_or_empty(entry.path().string());
+    return files;
+}
+
+std::string base64(std::string_view bytes) {
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back(); // the terminating NUL
+    return text;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[sizeof digest * 2 + 1];
+    return sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+}
+
+static_assert(crypto_sign_PUBLICKEYBYTES == 32 && crypto_sign_SECRETKEYBYTES == 64);
+
+TestKey::TestKey() {
+    if (sodium_init() < 0)
+        ADD_FAILURE() << "libsodium did not start";
+    crypto_sign_keypair(m_public, m_secret);
+}
+
+TestKey::TestKey(std::string_view seed_base64) {
+    unsigned char seed[crypto_sign_SEEDBYTES];
+    size_t length = 0;
+    if (sodium_init() < 0 ||
+        sodium_base642bin(seed, sizeof seed, seed_base64.data(), seed_base64.size(), nullptr,
+                          &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        length != sizeof seed)
+        ADD_FAILURE() << "bad test key seed " << seed_base64;
+    crypto_sign_seed_keypair(m_public, m_secret, seed);
+}
+
+std::string TestKey::public_key() const {
+    return base64({reinterpret_cast<const char*>(m_public), sizeof m_public});
+}
+
+std::string TestKey::raw_signature(std::string_view bytes) const {
+    unsigned char signature[crypto_sign_BYTES];
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size(), m_secret);
+    return {reinterpret_cast<const char*>(signature), sizeof signature};
+}
+
+PackageSignature TestKey::sign(std::string_view bytes) const {
+    return {sha256_hex(bytes), base64(raw_signature(bytes))};
 }
 
 } // namespace vavu::test

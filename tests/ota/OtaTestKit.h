@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ota/PackageSignature.h"
 #include "support/TestSupport.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -87,5 +90,35 @@ std::string pad_zip(std::string bytes, size_t min_size);
 
 // Replaces every occurrence of `from` by `to` (same length) in `bytes`.
 std::string patch_bytes(std::string bytes, const std::string& from, const std::string& to);
+
+// Every path under `dir` with the file's bytes ("<dir>" for a folder), to
+// tell whether anything in it changed.
+std::map<std::string, std::string> folder_contents(const std::string& dir);
+
+// Standard base64 and lower-case hex SHA-256, as a manifest carries them.
+std::string base64(std::string_view bytes);
+std::string sha256_hex(std::string_view bytes);
+
+// An Ed25519 key pair standing in for the publisher's: a fresh one, or the
+// one grown from a 32-byte seed given in base64.
+class TestKey {
+  public:
+    TestKey();
+    explicit TestKey(std::string_view seed_base64);
+    std::string public_key() const; // base64, as VAVU_UPDATE_PUBLIC_KEY
+    std::string raw_signature(std::string_view bytes) const;
+    // The manifest's `sha256` and `signature` for a package of `bytes`.
+    PackageSignature sign(std::string_view bytes) const;
+
+  private:
+    unsigned char m_public[32];
+    unsigned char m_secret[64];
+};
+
+// Seed of the key whose public half the test preset builds into the program
+// (the bytes 1 to 32), so end-to-end runs can sign packages it accepts. The
+// build refuses this key for any real update server.
+inline constexpr std::string_view k_build_test_key_seed =
+    "AQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGRobHB0eHyA=";
 
 } // namespace vavu::test

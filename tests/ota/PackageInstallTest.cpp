@@ -64,6 +64,9 @@ class PackageInstall : public testing::Test {
         std::filesystem::create_directories(install_dir());
         config.package_path = work.file("ra-dizar-update.zip");
         config.preferred_install_dir = install_dir();
+        // Download and extraction on their own; signed packages have their
+        // own tests.
+        config.update_public_key.clear();
     }
 
     std::string install_dir() const { return work.file("apps/va-vu"); }

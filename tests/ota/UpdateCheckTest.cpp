@@ -77,8 +77,9 @@ TEST_F(UpdateCheck, NewerVersionIsOfferedWithoutChannelSync) {
                        "\n[OTA] Newer version available: v1.0.1 (current: 1.0.0)\n");
     ASSERT_EQ(events.size(), 1u);
     auto const& ready = std::get<ManifestReady>(events[0]);
-    EXPECT_EQ(ready.manifest,
-              (OtaManifest{"rel-2", "v1.0.1", "https://updates.va-vu.invalid/pkg.zip", "", "s"}));
+    EXPECT_EQ(
+        ready.manifest,
+        (OtaManifest{"rel-2", "v1.0.1", "https://updates.va-vu.invalid/pkg.zip", "", "s", "", ""}));
     std::vector<std::vector<std::string>> expected_calls{
         {"-4", "-k", "-s", "-L", "--connect-timeout", "6", "--max-time", "12", manifest_url()}};
     EXPECT_EQ(curl.calls(), expected_calls);

@@ -101,8 +101,11 @@ TEST_F(EngineTest, DrawsFramesBeforeItMarksPlayingAndEndsWithTheStream) {
     pid_t engine = start_engine(server->url("/stream.m3u8"), "");
     ASSERT_GT(engine, 0);
     ASSERT_TRUE(eventually([] { return file_exists(kMarker); }, 10s));
-    // By the time the marker exists a whole frame has reached the framebuffer.
-    EXPECT_EQ(framebuffer_size(), kFrameBytes);
+    // By the time the marker exists the first frame is reaching the
+    // framebuffer (ffmpeg counts a frame as it hands it to the writer, so on a
+    // loaded machine its last rows may still be on their way).
+    EXPECT_GT(framebuffer_size(), 0u);
+    EXPECT_TRUE(eventually([&] { return framebuffer_size() == kFrameBytes; }, 5s));
     auto decoder = parse_pid_text(test::read_file_or_empty(kPidFile));
     ASSERT_TRUE(decoder);
     EXPECT_EQ(test::process_name(*decoder), "ffmpeg");

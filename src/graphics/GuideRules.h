@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/Channel.h"
-#include "main/UpdateStatus.h"
+#include "graphics/UpdateStatus.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,10 +18,9 @@ std::uint32_t parse_swatch_colour(std::string_view text) {
     return value | 0xFF000000;
 }
 
-std::string_view short_label(const Channel& channel) {
-    if (!channel.short_name.empty())
-        return channel.short_name;
-    const std::string_view name = channel.name;
+std::string_view short_label(std::string_view short_name, std::string_view name) {
+    if (!short_name.empty())
+        return short_name;
     const std::string_view before_dash = name.substr(0, name.find('-'));
     return before_dash.empty() ? std::string_view("TV") : before_dash;
 }

@@ -41,17 +41,40 @@ class Renderer {
     // 80 % of 0xFF111827 over what is there: ⌊(old + 4k) / 5⌋ per channel.
     void translucent_bar(int x, int y, int w, int h);
 
+    // Texts are walked only as far as a box or the buffer can show them, so a
+    // huge text costs what a short one does. The limit for texts that must be
+    // measured whole (to centre or right-align them): wider ones are cut to
+    // their box instead.
+    static constexpr int kMeasureScreens = 4;
+    int measure_limit() const { return kMeasureScreens * int(width()); }
+
     // Sum of the glyph advances at `size`, truncated to whole pixels.
     int text_width(std::string_view text, float size);
+    // Length in bytes of the part of `text` that matters in a box up to
+    // measure_limit() wide: all of it when it is no wider, else its shortest
+    // prefix that is wider.
+    size_t visible_length(std::string_view text, float size);
+    // Appends that part of `text` to `out`: a composed text then measures,
+    // cuts and draws as the whole one would.
+    void append_visible(std::string& out, std::string_view text, float size);
+    // Bytes of `text` that draw_text from pen position `x` walks before its pen
+    // has passed the right edge; nothing after them can show.
+    size_t drawable_length(std::string_view text, int x, float size);
     // Paints `text` with its line box's top-left at (x, y) and returns the pen
     // position after the last glyph, so a text may be continued from there.
+    // Stops once the pen has passed the right edge.
     int draw_text(std::string_view text, int x, int y, std::uint32_t colour, float size);
-    // Draws `text` centred in the span [x0, x0 + span).
+    // Draws `text` centred in the span [x0, x0 + span). A text wider than
+    // measure_limit() is cut to the span with "..." and the rest centred.
     void draw_centered(std::string_view text, int x0, int span, int y, std::uint32_t colour,
                        float size);
     // Length in bytes of what remains of `text` after removing characters from
     // its end while it is wider than `limit` and longer than 3 bytes.
     size_t fitting_length(std::string_view text, float size, int limit);
+    // Draws `text` cut to `limit` as above, with "..." after it when anything
+    // was cut (the dots may pass the limit); returns the pen.
+    int draw_text_cut(std::string_view text, int x, int y, std::uint32_t colour, float size,
+                      int limit);
     // `text` cut to `limit` as above, with "..." appended when anything was cut.
     std::string truncate_to_width(std::string_view text, float size, int limit);
 
@@ -60,6 +83,16 @@ class Renderer {
     std::string& scratch();
 
   private:
+    struct Measure {
+        size_t end; // bytes walked
+        int width;  // their width
+    };
+    // Sums advances in text order and stops after the first prefix wider
+    // than `limit`.
+    Measure measure(std::string_view text, float size, int limit);
+    float advance_of(char32_t character, float size) const;
+    // The pen position from which nothing more shows.
+    int pen_stop(float size) const;
     const Glyph& glyph_for(char32_t character, float size);
     void blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t colour);
 

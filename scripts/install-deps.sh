@@ -11,7 +11,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
-rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev
+rapidjson-dev libfreetype-dev fonts-dejavu-core fonts-symbola python3-fonttools libzip-dev libpng-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3"
 

@@ -35,6 +35,11 @@ std::unique_ptr<Font> load_font_or_die(std::span<const unsigned char> bytes) {
     return std::move(*font);
 }
 
+std::unique_ptr<Typeface> load_typeface_or_die() {
+    return std::make_unique<Typeface>(load_font_or_die(embedded_font()),
+                                      load_font_or_die(embedded_symbol_font()));
+}
+
 // Pixel buffers are far smaller than 2^31 on a side, but the rectangles come
 // from arithmetic on layout values, so clip in 64 bits.
 struct Span {
@@ -73,12 +78,8 @@ std::int64_t corner_distance(std::int64_t p, std::int64_t start, std::int64_t le
 } // namespace
 
 Renderer::Renderer(std::uint32_t width, std::uint32_t height)
-    : Renderer(width, height, embedded_font()) {}
-
-Renderer::Renderer(std::uint32_t width, std::uint32_t height,
-                   std::span<const unsigned char> font_bytes)
-    : m_buffer(make_back_buffer(width, height)), m_font(load_font_or_die(font_bytes)),
-      m_cache(*m_font) {
+    : m_buffer(make_back_buffer(width, height)), m_typeface(load_typeface_or_die()),
+      m_cache(*m_typeface) {
     m_scratch.reserve(kScratchCapacity);
 }
 
@@ -156,15 +157,15 @@ void Renderer::translucent_bar(int x, int y, int w, int h) {
 }
 
 const Glyph& Renderer::glyph_for(char32_t character, float size) {
-    return m_cache.get(m_font->glyph_index(character), size);
+    return m_cache.get(m_typeface->glyph_id(character), size);
 }
 
 float Renderer::advance_of(char32_t character, float size) const {
-    return m_font->advance(m_font->glyph_index(character), size);
+    return m_typeface->advance(m_typeface->glyph_id(character), size);
 }
 
 int Renderer::pen_stop(float size) const {
-    return int(width()) - m_font->left_overhang(size);
+    return int(width()) - m_typeface->left_overhang(size);
 }
 
 // Advances are never negative (TrueType stores them unsigned), so every sum
@@ -217,7 +218,7 @@ void Renderer::blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t c
 }
 
 int Renderer::draw_text(std::string_view text, int x, int y, std::uint32_t colour, float size) {
-    const float ascent = m_font->ascent(size);
+    const float ascent = m_typeface->ascent(size);
     const int stop = pen_stop(size);
     int pen = x;
     for (size_t pos = 0; pos < text.size() && pen < stop;) {

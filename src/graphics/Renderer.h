@@ -1,8 +1,8 @@
 #pragma once
 
 #include "graphics/Bitmap.h"
-#include "graphics/Font.h"
 #include "graphics/GlyphCache.h"
+#include "graphics/Typeface.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,17 +12,15 @@
 
 namespace vavu {
 
-// The software canvas: the back buffer plus the embedded font and its glyph
-// cache. Coordinates are signed, origin top-left; everything is clipped to
+// The software canvas: the back buffer plus the embedded fonts and their
+// glyph cache. Coordinates are signed, origin top-left; everything is clipped to
 // the buffer, so callers may pass rectangles partly or wholly off-screen.
 // Shapes overwrite pixels; only text edges blend. Main thread only.
 class Renderer {
   public:
     // Allocates a width × height back buffer filled near-black and loads the
-    // embedded font; a font that fails to parse ends the program.
+    // embedded fonts; a font that fails to parse ends the program.
     Renderer(std::uint32_t width, std::uint32_t height);
-    // The same with another font (tests); ends the program when it fails.
-    Renderer(std::uint32_t width, std::uint32_t height, std::span<const unsigned char> font_bytes);
 
     std::uint32_t width() const { return m_buffer.width; }
     std::uint32_t height() const { return m_buffer.height; }
@@ -97,7 +95,7 @@ class Renderer {
     void blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t colour);
 
     Bitmap m_buffer;
-    std::unique_ptr<Font> m_font;
+    std::unique_ptr<Typeface> m_typeface; // on the heap: the cache refers to it
     GlyphCache m_cache;
     std::string m_scratch;
 };

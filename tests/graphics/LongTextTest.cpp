@@ -92,7 +92,7 @@ TEST(LongText, MeasuringAndDrawingStopPastTheBox) {
 }
 
 // Every long text of a frame at once: the selected channel's name,
-// frequency and description, the category name and the player's text (the
+// frequency, description and colour, the category name and the player's text (the
 // update status's texts come separately).
 struct LongScene {
     explicit LongScene(size_t length) {
@@ -104,6 +104,7 @@ struct LongScene {
         channel.short_name.clear();
         channel.frequency = text("Live Stream ");
         channel.description = text("Mô tả kênh ");
+        channel.color = text("FF");
         s.all.name = text("Tất Cả Các Kênh ");
         s.player = PlayerStatus::playing(text("Đang phát kênh khác "));
         version = text("1.0.");
@@ -113,8 +114,8 @@ struct LongScene {
 
     void guard(std::vector<std::unique_ptr<PageGuard>>& guards) const {
         const Channel& channel = s.catalog[0];
-        for (const std::string* t :
-             {&channel.name, &channel.frequency, &channel.description, &s.all.name, &s.player.text})
+        for (const std::string* t : {&channel.name, &channel.frequency, &channel.description,
+                                     &channel.color, &s.all.name, &s.player.text})
             guards.push_back(std::make_unique<PageGuard>(*t));
     }
 

@@ -8,6 +8,8 @@ extern const unsigned char vavu_channels_json_z_begin[];
 extern const unsigned char vavu_channels_json_z_end[];
 extern const unsigned char vavu_font_begin[];
 extern const unsigned char vavu_font_end[];
+extern const unsigned char vavu_symbol_font_begin[];
+extern const unsigned char vavu_symbol_font_end[];
 }
 
 namespace vavu {
@@ -41,6 +43,11 @@ std::string_view embedded_channels_json() {
 
 std::span<const unsigned char> embedded_font() {
     return {vavu_font_begin, static_cast<size_t>(vavu_font_end - vavu_font_begin)};
+}
+
+std::span<const unsigned char> embedded_symbol_font() {
+    return {vavu_symbol_font_begin,
+            static_cast<size_t>(vavu_symbol_font_end - vavu_symbol_font_begin)};
 }
 
 } // namespace vavu

@@ -13,7 +13,7 @@ set -eu
 
 build_device=""
 PACKAGES="build-essential cmake pkg-config ccache
-rapidjson-dev libfreetype-dev fonts-dejavu-core libzip-dev libpng-dev libsodium-dev
+rapidjson-dev libfreetype-dev fonts-dejavu-core fonts-symbola python3-fonttools libzip-dev libpng-dev libsodium-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3 python3-nacl
 zlib1g-dev libcurl4-openssl-dev"

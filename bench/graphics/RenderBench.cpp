@@ -1,4 +1,5 @@
-// Guide frame cost against the floor of filling and copying one frame.
+// Guide frame cost against the floor of filling and copying one frame, and
+// the cost of frames whose texts are far longer than any box.
 //   graphics_bench [google-benchmark flags]   medians and the ratio
 //   graphics_bench --frames N                 N frames only (for callgrind,
 //                                             --toggle-collect=*render_frame*)
@@ -7,11 +8,10 @@
 #include "catalog/CatalogParser.h"
 #include "graphics/FrameInputs.h"
 #include "graphics/Screens.h"
+#include "support/AllocationCounter.h"
 
 #include <array>
 #include <atomic>
-#include "support/AllocationCounter.h"
-
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
 
 namespace {
 
@@ -94,6 +93,75 @@ void BM_GuideFrame(benchmark::State& state) {
         double(vavu::bench::heap_allocations() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_GuideFrame)->Unit(benchmark::kMicrosecond);
+
+// A snapshot scene with the selected channel's name `kHugeBytes` long (it has
+// no "-", so the list label is the whole name); with `all_texts` its frequency
+// and description too, and the update dialog offers a version and URL as
+// long. Every frame must cost what the same scene with normal texts does.
+constexpr size_t kHugeBytes = 16u << 20;
+
+std::string huge_text(std::string_view unit) {
+    std::string out;
+    out.reserve(kHugeBytes + unit.size());
+    while (out.size() < kHugeBytes)
+        out += unit;
+    return out;
+}
+
+struct HugeScene {
+    ChannelCatalog catalog;
+    SceneState state;
+
+    enum class Texts { Normal, Name, All };
+
+    HugeScene(std::string_view name, Texts texts) {
+        catalog = scene().catalog;
+        Channel& channel = catalog.channels.front();
+        if (texts != Texts::Normal)
+            channel.name = huge_text("Kênh truyền hình rất dài ");
+        if (texts == Texts::All) {
+            channel.frequency = huge_text("Live Stream ");
+            channel.description = huge_text("Mô tả ");
+        }
+        prepare_scene(state, name, catalog);
+        if (name == "update-available" && texts == Texts::All)
+            state.update = UpdateAvailable{huge_text("1.0."), huge_text("https://x/")};
+    }
+};
+
+void BM_HugeTextFrame(benchmark::State& state, const char* name, HugeScene::Texts texts) {
+    HugeScene s(name, texts);
+    Renderer renderer(kWidth, kHeight);
+    const bool connecting = std::string_view(name) == "connecting";
+    const std::string_view channel_name = s.catalog.channels.front().name;
+    for (auto _ : state) {
+        s.state.inputs.frame_counter++;
+        if (connecting)
+            render_connecting_page(renderer, channel_name, s.state.inputs.frame_counter);
+        else
+            render_frame(renderer, s.state.inputs);
+        benchmark::ClobberMemory();
+    }
+}
+using Texts = HugeScene::Texts;
+BENCHMARK_CAPTURE(BM_HugeTextFrame, guide_normal, "guide-playing", Texts::Normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, guide_name, "guide-playing", Texts::Name)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, guide_all_texts, "guide-playing", Texts::All)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, now_playing_normal, "now-playing", Texts::Normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, now_playing_all_texts, "now-playing", Texts::All)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, connecting_normal, "connecting", Texts::Normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, connecting_name, "connecting", Texts::Name)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, update_dialog_normal, "update-available", Texts::Normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HugeTextFrame, update_dialog_all_texts, "update-available", Texts::All)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's median so the ratio can be printed at the end.
 class MedianReporter : public benchmark::ConsoleReporter {

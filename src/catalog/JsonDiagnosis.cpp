@@ -111,10 +111,6 @@ ErrorAt diagnose_after_full_record(std::string_view text, const ScanState& state
     return {"trailing characters", peek_index(text, at)};
 }
 
-bool is_hex(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Reads four hex digits at `at`; an error, or nullopt with `value` set.
 std::optional<ErrorAt> read_hex4(std::string_view text, size_t at, unsigned& value) {
     if (at + 4 > text.size())

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <rapidjson/reader.h>
+#include <span>
 #include <utility>
 
 namespace vavu::json::detail {
@@ -85,8 +86,12 @@ std::string_view expected_text(const TypeSchema& schema, std::string& scratch) {
 // unknown values, and records the first error with its serde position.
 class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
   public:
-    Mapper(std::string_view text, const TextStream& stream, const TypeSchema& schema, void* target)
-        : m_text(text), m_stream(stream), m_root_schema(schema), m_root_target(target) {
+    // `defused`: positions, in increasing order, of the lone high surrogate
+    // escapes that were replaced in the text RapidJSON reads.
+    Mapper(std::string_view text, const TextStream& stream, const TypeSchema& schema, void* target,
+           std::span<const size_t> defused)
+        : m_text(text), m_stream(stream), m_root_schema(schema), m_root_target(target),
+          m_defused(defused) {
         m_frames.reserve(8);
     }
 
@@ -104,6 +109,9 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
 
     const std::optional<ErrorAt>& error() const { return m_error; }
     ScanState scan_state() const;
+    // The first replaced escape in the string token being read, up to `end`,
+    // when the string is one we read: RapidJSON would have stopped there.
+    std::optional<size_t> defused_escape_before(size_t end) const;
 
   private:
     struct Unexpected {
@@ -126,6 +134,11 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
         return fail(std::move(bad.message), bad.index);
     }
     bool fail(std::string message, size_t index);
+    bool fail_defused_escape(size_t at) {
+        auto bad = diagnose_syntax_error(
+            m_text, rapidjson::kParseErrorStringUnicodeSurrogateInvalid, at, scan_state());
+        return fail(std::move(bad.message), bad.index);
+    }
     // Where serde places the error for a key that was already read.
     size_t after_duplicate_key() const;
     bool fail_type(std::string_view unexpected, const TypeSchema& schema, size_t index);
@@ -140,6 +153,7 @@ class Mapper : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Mapper> {
     const TextStream& m_stream;
     const TypeSchema& m_root_schema;
     void* m_root_target;
+    std::span<const size_t> m_defused;
     std::vector<Frame> m_frames;
     // Kinds of the open containers of the unknown value being skipped.
     std::vector<Container> m_skipped;
@@ -245,6 +259,8 @@ bool Mapper::store_number(const Slot& slot, const Number& number) {
 }
 
 bool Mapper::String(const char* text, rapidjson::SizeType length, bool) {
+    if (const auto escape = defused_escape_before(m_stream.Tell()))
+        return fail_defused_escape(*escape);
     const auto slot = typed_slot();
     if (!slot)
         return !m_error;
@@ -263,6 +279,8 @@ bool Mapper::Key(const char* text, rapidjson::SizeType length, bool) {
         finish_token(LastToken::Key);
         return true;
     }
+    if (const auto escape = defused_escape_before(m_stream.Tell()))
+        return fail_defused_escape(*escape);
     const std::string_view key(text, length);
     if (!is_valid_utf8(key))
         return fail_decoded_string();
@@ -350,6 +368,15 @@ bool Mapper::close_record(const Frame& frame, size_t end) {
     return true;
 }
 
+std::optional<size_t> Mapper::defused_escape_before(size_t end) const {
+    if (m_defused.empty() || !m_skipped.empty() || m_unknown_value)
+        return std::nullopt;
+    const auto first = std::lower_bound(m_defused.begin(), m_defused.end(), token_start());
+    if (first == m_defused.end() || *first >= end)
+        return std::nullopt;
+    return *first;
+}
+
 ScanState Mapper::scan_state() const {
     ScanState state;
     state.last_end = m_last_end;
@@ -370,22 +397,121 @@ namespace {
 
 // RapidJSON refuses two things outright, even inside values that are only
 // skipped, where serde accepts them: numbers beyond the double range, and a
-// \uD800..\uDBFF escape without its low half. Such a token is overwritten in
-// a private copy with an equally long harmless one ("0e000...", "\u0041"),
-// and the text is read again; the mapper takes every number's digits and all
-// positions from the original text, so nothing else changes. Each rewrite
-// costs one more pass over the text, hence the limit.
-constexpr int max_rewrites = 32;
+// \uD800..\uDBFF escape without its low half. When the first reading meets
+// one, every such token is overwritten in a private copy with an equally long
+// harmless one ("0e000...", "\u0041") in one pass, and the copy is read
+// instead. The mapper takes every number's digits and all positions from the
+// original text, and reports a replaced escape in a string it reads as
+// RapidJSON would have; so the outcome is the original's, in two readings
+// whatever the count.
 
-void defuse_number(std::string& copy, size_t start) {
-    const size_t end = number_end(copy, start);
-    // An exponent form, so that a following "." or "e" cannot extend it.
-    copy.replace(start, end - start, "0e" + std::string(end - start - 2, '0'));
+// The four hex digits at `at`, if there are four.
+std::optional<unsigned> hex4(std::string_view text, size_t at) {
+    if (at + 4 > text.size())
+        return std::nullopt;
+    unsigned value = 0;
+    for (size_t k = at; k < at + 4; ++k) {
+        if (!is_hex(text[k]))
+            return std::nullopt;
+        value =
+            value * 16 + unsigned(is_digit(text[k]) ? text[k] - '0' : (text[k] | 0x20) - 'a' + 10);
+    }
+    return value;
 }
 
-// `start` is the backslash of a complete "\uXXXX" escape.
-void defuse_escape(std::string& copy, size_t start) {
-    copy.replace(start, 6, "\\u0041");
+// Whether the "\u" escape at `at` is one RapidJSON refuses as an unpaired
+// high surrogate (not for a malformed escape after it, which stays an error).
+bool lone_high_surrogate(std::string_view text, size_t at) {
+    const auto unit = hex4(text, at + 2);
+    if (!unit || *unit < 0xD800 || *unit > 0xDBFF)
+        return false;
+    if (text.substr(at + 6, 2) != "\\u")
+        return true;
+    const auto low = hex4(text, at + 8);
+    return low && (*low < 0xDC00 || *low > 0xDFFF);
+}
+
+size_t skip_digits(std::string_view text, size_t at) {
+    while (at < text.size() && is_digit(text[at]))
+        ++at;
+    return at;
+}
+
+// The number starting at `start` as RapidJSON reads it (a leading 0 ends the
+// integer part), and whether RapidJSON may find it beyond the double range:
+// an integer part of 300 digits or more, or an exponent of 309 or more. The
+// bound is loose; replacing a number RapidJSON would take changes nothing.
+struct NumberToken {
+    size_t end;
+    bool too_big;
+};
+
+NumberToken scan_number(std::string_view text, size_t start) {
+    size_t at = start < text.size() && text[start] == '-' ? start + 1 : start;
+    if (at >= text.size() || !is_digit(text[at]))
+        return {at, false};
+    const size_t int_start = at;
+    at = text[at] == '0' ? at + 1 : skip_digits(text, at);
+    bool too_big = at - int_start >= 300;
+    if (at < text.size() && text[at] == '.') {
+        if (at + 1 >= text.size() || !is_digit(text[at + 1]))
+            return {at, false};
+        at = skip_digits(text, at + 1);
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        size_t digits = at + 1;
+        const bool negative = digits < text.size() && text[digits] == '-';
+        if (digits < text.size() && (text[digits] == '+' || text[digits] == '-'))
+            ++digits;
+        at = skip_digits(text, digits);
+        if (at == digits)
+            return {at, false};
+        std::uint32_t exponent = 0;
+        for (size_t k = digits; k < at && exponent < 309; ++k)
+            exponent = exponent * 10 + std::uint32_t(text[k] - '0');
+        too_big = too_big || (!negative && exponent >= 309);
+    }
+    return {at, too_big};
+}
+
+// The text with every token RapidJSON refuses outright replaced, and the
+// positions of the replaced escapes. Strings are followed as RapidJSON reads
+// them; past the first real syntax error nothing read matters.
+std::string defuse(std::string_view text, std::vector<size_t>& escapes) {
+    std::string copy(text);
+    bool in_string = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '"') {
+                in_string = false;
+            } else if (c == '\\') {
+                if (i + 1 < text.size() && text[i + 1] == 'u' && lone_high_surrogate(text, i)) {
+                    copy.replace(i, 6, "\\u0041");
+                    escapes.push_back(i);
+                    i += 6;
+                    continue;
+                }
+                ++i; // the escaped character
+            }
+            ++i;
+        } else if (c == '"') {
+            in_string = true;
+            ++i;
+        } else if (c == '-' || is_digit(c)) {
+            const NumberToken number = scan_number(text, i);
+            if (number.too_big) {
+                // The sign stays, so that a number right before cannot run on into this one.
+                const std::string_view head = c == '-' ? "-0e" : "0e";
+                copy.replace(i, number.end - i,
+                             std::string(head) + std::string(number.end - i - head.size(), '0'));
+            }
+            i = std::max(number.end, i + 1);
+        } else {
+            ++i;
+        }
+    }
+    return copy;
 }
 
 // Whether RapidJSON stopped at something serde would have let through.
@@ -396,32 +522,55 @@ bool defusable(const rapidjson::ParseResult& result, const Mapper& mapper) {
            mapper.scan_state().in_ignored_value;
 }
 
+bool is_string_error(rapidjson::ParseErrorCode code) {
+    switch (code) {
+    case rapidjson::kParseErrorStringEscapeInvalid:
+    case rapidjson::kParseErrorStringUnicodeEscapeInvalidHex:
+    case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
+    case rapidjson::kParseErrorStringMissQuotationMark:
+    case rapidjson::kParseErrorStringInvalidEncoding:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A RapidJSON error in the copy, as it would have been in the original: a
+// string error after a replaced escape in a string we read is that escape's.
+ErrorAt syntax_error(std::string_view text, const rapidjson::ParseResult& result,
+                     const Mapper& mapper) {
+    rapidjson::ParseErrorCode code = result.Code();
+    size_t offset = result.Offset();
+    if (is_string_error(code)) {
+        if (const auto escape = mapper.defused_escape_before(offset)) {
+            code = rapidjson::kParseErrorStringUnicodeSurrogateInvalid;
+            offset = *escape;
+        }
+    }
+    return diagnose_syntax_error(text, code, offset, mapper.scan_state());
+}
+
 } // namespace
 
 Result<void> parse_into(std::string_view text, const TypeSchema& schema, void* target,
                         void (*reset)(void*)) {
     std::string copy;
+    std::vector<size_t> escapes;
     std::string_view source = text;
-    for (int rewrites = 0;; ++rewrites) {
+    for (;;) {
         TextStream stream(source);
-        Mapper mapper(text, stream, schema, target);
+        Mapper mapper(text, stream, schema, target, escapes);
         rapidjson::Reader reader;
         const rapidjson::ParseResult result = reader.Parse<parse_flags>(stream, mapper);
         std::optional<ErrorAt> error = mapper.error();
-        if (!result && !error && rewrites < max_rewrites && defusable(result, mapper)) {
-            if (copy.empty())
-                copy.assign(text);
-            if (result.Code() == rapidjson::kParseErrorNumberTooBig)
-                defuse_number(copy, result.Offset());
-            else
-                defuse_escape(copy, result.Offset());
+        if (!result && !error && copy.empty() && defusable(result, mapper)) {
+            copy = defuse(text, escapes);
             source = copy;
             reset(target);
             continue;
         }
         if (!result && !error)
-            error =
-                diagnose_syntax_error(text, result.Code(), result.Offset(), mapper.scan_state());
+            error = syntax_error(text, result, mapper);
         if (!error) {
             const size_t rest = skip_whitespace(text, stream.Tell());
             if (rest < text.size())

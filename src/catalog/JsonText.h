@@ -23,6 +23,9 @@ enum class LastToken { None, Open, Key, Value };
 inline bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
+inline bool is_hex(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 inline bool is_json_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }

@@ -53,12 +53,12 @@ void draw_preview(Renderer& r, const Channel& channel, const PanelGeometry& g, b
     }
     std::string& title = r.scratch();
     title += "📺 ";
-    title += channel.name;
+    r.append_visible(title, channel.name, 14);
     title.resize(r.fitting_length(title, 14, g.span - 20));
     r.draw_centered(title, g.x0, g.span, 190, kWhite, 14);
     std::string& quality = r.scratch();
     quality += "Chất lượng: ";
-    quality += channel.frequency;
+    r.append_visible(quality, channel.frequency, 12);
     quality += "  •  HLS Live Stream";
     r.draw_centered(quality, g.x0, g.span, 218, kCyan, 12);
     if (playing)
@@ -72,10 +72,7 @@ void draw_description(Renderer& r, const Channel& channel, const PanelGeometry& 
         channel.description.empty()
             ? std::string_view("Kênh truyền hình trực tuyến tốc độ cao dành cho máy TrimUI")
             : std::string_view(channel.description);
-    const size_t kept = r.fitting_length(text, 12, g.span);
-    const int pen = r.draw_text(text.substr(0, kept), g.x0, 296, kGrey, 12);
-    if (kept < text.size())
-        r.draw_text("...", pen, 296, kGrey, 12);
+    r.draw_text_cut(text, g.x0, 296, kGrey, 12, g.span);
 }
 
 void draw_detail_row(Renderer& r, const PanelGeometry& g, int y, std::string_view label,

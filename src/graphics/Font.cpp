@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Font::Impl {
     FT_Face face = nullptr;
     float units_per_em = 2048.0f;
     float ascender = 0.0f;
+    float x_min = 0.0f;
     FT_F26Dot6 current_size = -1;
     std::vector<std::uint32_t> direct_glyphs;
     std::vector<std::int32_t> unscaled_advances;
@@ -47,6 +49,7 @@ Result<std::unique_ptr<Font>> Font::load(std::span<const unsigned char> bytes) {
         return failure("not a scalable font");
     impl->units_per_em = float(face->units_per_EM);
     impl->ascender = float(face->ascender);
+    impl->x_min = float(std::min<FT_Pos>(face->bbox.xMin, 0));
     impl->unscaled_advances.resize(size_t(face->num_glyphs));
     for (FT_Long g = 0; g < face->num_glyphs; ++g) {
         FT_Fixed units = 0;
@@ -75,6 +78,12 @@ float Font::ascent(float size) const {
     if (m_impl->ascender == 0.0f)
         return 0.8f * size;
     return m_impl->ascender * (size / m_impl->units_per_em);
+}
+
+int Font::left_overhang(float size) const {
+    // One pixel more than the scaled box: bitmaps start at the floor of the
+    // outline's left edge.
+    return int(std::floor(m_impl->x_min * (size / m_impl->units_per_em))) - 1;
 }
 
 Glyph Font::rasterize(std::uint32_t glyph, float size) {

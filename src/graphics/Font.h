@@ -26,6 +26,10 @@ class Font {
     float advance(std::uint32_t glyph, float size) const;
     // The horizontal-header ascender at `size` pixels (0.8 × size without one).
     float ascent(float size) const;
+    // How far left of the pen any glyph's bitmap may start at `size` (≤ 0),
+    // from the font's bounding box: a text whose pen has passed an edge by
+    // more than this can show nothing more beyond it.
+    int left_overhang(float size) const;
     // Rasterises `glyph` at `size` pixels; no caching.
     Glyph rasterize(std::uint32_t glyph, float size);
 

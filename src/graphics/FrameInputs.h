@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/PlayerStatus.h"
 #include "catalog/Category.h"
 #include "catalog/Channel.h"
 #include "catalog/FavoritesSet.h"
-#include "main/ScreenMode.h"
-#include "main/UpdateStatus.h"
-#include "player/PlayerStatus.h"
+#include "graphics/ScreenMode.h"
+#include "graphics/UpdateStatus.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,11 @@ namespace vavu {
 std::uint32_t parse_swatch_colour(std::string_view text) {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
+    // More than eight digits after the leading zeros overflow, and anything
+    // else there is not a digit: no need to read on.
+    const size_t significant = text.find_first_not_of('0');
+    if (significant != std::string_view::npos && text.size() - significant > 8)
+        return kDefaultSwatchColour;
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     // from_chars would also accept a leading "-"; an unsigned colour may not.
@@ -18,10 +23,9 @@ std::uint32_t parse_swatch_colour(std::string_view text) {
     return value | 0xFF000000;
 }
 
-std::string_view short_label(const Channel& channel) {
-    if (!channel.short_name.empty())
-        return channel.short_name;
-    const std::string_view name = channel.name;
+std::string_view short_label(std::string_view short_name, std::string_view name) {
+    if (!short_name.empty())
+        return short_name;
     const std::string_view before_dash = name.substr(0, name.find('-'));
     return before_dash.empty() ? std::string_view("TV") : before_dash;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalog/Channel.h"
-#include "main/UpdateStatus.h"
+#include "graphics/UpdateStatus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,10 @@ std::uint32_t parse_swatch_colour(std::string_view text);
 
 // The list row label: the short name, else the name up to its first "-"
 // (untrimmed), else "TV".
-std::string_view short_label(const Channel& channel);
+std::string_view short_label(std::string_view short_name, std::string_view name);
+inline std::string_view short_label(const Channel& channel) {
+    return short_label(channel.short_name, channel.name);
+}
 
 // List rows that fit an area `area_height` pixels high (at least one).
 size_t visible_rows(int area_height);

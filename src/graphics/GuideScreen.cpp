@@ -14,6 +14,8 @@ using namespace palette;
 constexpr int kAreaTop = 94;
 constexpr int kRowPitch = 74;
 constexpr int kRowHeight = 68;
+// Where the update pill may start at the furthest, right of the LIVE pill.
+constexpr int kPillLeftEdge = 176;
 
 const PlayerStatus kIdlePlayer{};
 
@@ -36,7 +38,7 @@ void draw_category_title(Renderer& r, const FrameInputs& in) {
         return;
     std::string& text = r.scratch();
     text += "◀ [L1]  ";
-    text += category->name;
+    r.append_visible(text, category->name, 15);
     text += "  [R1] ▶";
     r.draw_centered(text, 0, int(r.width()), 14, kCyan, 15);
 }
@@ -62,7 +64,7 @@ int draw_sleep_pill(Renderer& r, const FrameInputs& in) {
 }
 
 struct UpdatePill {
-    const FrameInputs& in;
+    Renderer& r;
     std::string& text;
 
     std::uint32_t operator()(const UpdateIdle&) const { return add("OTA Sẵn sàng", kSelected); }
@@ -71,7 +73,7 @@ struct UpdatePill {
     }
     std::uint32_t operator()(const UpdateAvailable& s) const {
         text += "Bản v";
-        text += s.version;
+        r.append_visible(text, s.version, 12);
         return add("!", kGreen);
     }
     std::uint32_t operator()(const UpdateChannelsUpdated& s) const {
@@ -94,8 +96,17 @@ struct UpdatePill {
 
 void draw_update_pill(Renderer& r, const FrameInputs& in, int right_edge) {
     std::string& text = r.scratch();
-    const std::uint32_t colour = std::visit(UpdatePill{in, text}, update_status_of(in));
-    const int w = r.text_width(text, 12);
+    const std::uint32_t colour = std::visit(UpdatePill{r, text}, update_status_of(in));
+    int w = r.text_width(text, 12);
+    if (w > r.measure_limit()) {
+        // Too long to be right-aligned whole: cut to the header right of the
+        // LIVE pill.
+        constexpr std::string_view kDots = "...";
+        const int room = right_edge - kPillLeftEdge - 16 - r.text_width(kDots, 12);
+        text.resize(r.fitting_length(text, 12, room));
+        text += kDots;
+        w = r.text_width(text, 12);
+    }
     r.fill_rounded_rect(right_edge - w - 16, 8, w + 16, 28, 6, colour);
     r.draw_text(text, right_edge - w - 8, 13, kWhite, 12);
 }
@@ -110,7 +121,7 @@ void draw_information_bar(Renderer& r, const FrameInputs& in) {
     const Category* category = current_category(in);
     std::string& text = r.scratch();
     text += "📺 Danh Mục: ";
-    text += category ? std::string_view(category->name) : std::string_view("Truyền hình");
+    r.append_visible(text, category ? std::string_view(category->name) : "Truyền hình", 13);
     text += "  •  ";
     append_number(text, in.channels.size());
     text += " Kênh phát trực tuyến  •  HD 720p / 1080p";
@@ -141,7 +152,7 @@ void draw_footer(Renderer& r, const FrameInputs& in) {
         break;
     }
     if (player.kind != PlayerStatus::Kind::Idle)
-        text += player.text;
+        r.append_visible(text, player.text, 13);
     text.resize(r.fitting_length(text, 13, 240));
     r.draw_text(text, 20, h_screen - 37, kWhite, 13);
     constexpr std::string_view kHelp =
@@ -181,7 +192,11 @@ void draw_row_frame(Renderer& r, int p, int y, bool selected) {
 }
 
 void draw_row_texts(Renderer& r, const FrameInputs& in, const Channel& channel, int p, int y) {
-    const std::string_view label = short_label(channel);
+    // The label starts right of the row's left edge and is drawn at 12 px or
+    // more, so no more of the name than this can be part of what shows.
+    const std::string_view name = channel.name;
+    const std::string_view label =
+        short_label(channel.short_name, name.substr(0, r.drawable_length(name, 0, 12)));
     float size = 14;
     int w = r.text_width(label, size);
     if (w >= 75) {
@@ -189,14 +204,10 @@ void draw_row_texts(Renderer& r, const FrameInputs& in, const Channel& channel, 
         w = r.text_width(label, size);
     }
     r.draw_text(label, 26 + std::max((80 - w) / 2, 2), y + 25, kWhite, size);
-    const size_t kept = r.fitting_length(channel.name, 15, p - 150);
-    const int pen =
-        r.draw_text(std::string_view(channel.name).substr(0, kept), 118, y + 14, kWhite, 15);
-    if (kept < channel.name.size())
-        r.draw_text("...", pen, y + 14, kWhite, 15);
+    r.draw_text_cut(name, 118, y + 14, kWhite, 15, p - 150);
     const bool favourite = in.favorites && in.favorites->contains(channel.id);
     std::string& subtitle = r.scratch();
-    subtitle += channel.frequency;
+    r.append_visible(subtitle, channel.frequency, 12);
     subtitle += "  •  H.264 / AAC";
     if (favourite)
         subtitle += " ⭐";

@@ -13,6 +13,9 @@ namespace {
 using namespace palette;
 
 constexpr int kTrackWidth = 392;
+// The update dialog's texts are cut to its inner width (the dots may run into
+// the right margin).
+constexpr int kDialogTextWidth = 392;
 
 // A dialog box with its two-pixel brand border.
 void draw_dialog_box(Renderer& r, int x, int y, int w, int h) {
@@ -35,9 +38,9 @@ struct UpdateDialogBody {
     void operator()(const UpdateAvailable& s) const {
         std::string& text = r.scratch();
         text += "Tìm thấy phiên bản mới: v";
-        text += s.version;
-        r.draw_text(text, x + 24, y + 60, kGreen, 15);
-        r.draw_text(s.download_url, x + 24, y + 90, kGrey, 13);
+        r.append_visible(text, s.version, 15);
+        r.draw_text_cut(text, x + 24, y + 60, kGreen, 15, kDialogTextWidth);
+        r.draw_text_cut(s.download_url, x + 24, y + 90, kGrey, 13, kDialogTextWidth);
         r.draw_text("Bấm [A] để cài đặt ngay   •   Bấm [B] để hủy", x + 24, y + 160, kAmber, 13);
     }
     void operator()(const UpdateChannelsUpdated& s) const {
@@ -63,7 +66,7 @@ struct UpdateDialogBody {
     }
     void operator()(const UpdateFailed& s) const {
         r.draw_text("✖ Không thể cập nhật OTA", x + 24, y + 60, kRed, 15);
-        r.draw_text(s.message, x + 24, y + 90, kGrey, 12);
+        r.draw_text_cut(s.message, x + 24, y + 90, kGrey, 12, kDialogTextWidth);
         r.draw_text("Bấm [B] để quay lại", x + 24, y + 160, kAmber, 13);
     }
     void connecting() const {
@@ -95,13 +98,12 @@ void draw_now_playing_top(Renderer& r, const FrameInputs& in) {
     r.translucent_bar(0, 0, w, 50);
     r.fill_rounded_rect(16, 10, 60, 28, 6, kBrandBlue);
     r.draw_text("VA-VU", 24, 15, kWhite, 14);
-    const bool valid = in.selection < in.channels.size();
     std::string& title = r.scratch();
-    title += valid ? std::string_view(in.channels[in.selection]->name)
-                   : std::string_view("Kênh truyền hình");
+    const Channel* channel =
+        in.selection < in.channels.size() ? in.channels[in.selection] : nullptr;
+    r.append_visible(title, channel ? std::string_view(channel->name) : "Kênh truyền hình", 16);
     title += "  •  ";
-    title += valid ? std::string_view(in.channels[in.selection]->frequency)
-                   : std::string_view("HD 720p");
+    r.append_visible(title, channel ? std::string_view(channel->frequency) : "HD 720p", 16);
     r.draw_text(title, 90, 16, kWhite, 16);
     std::string& clock = r.scratch();
     append_clock(clock, in.elapsed_seconds);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@ namespace vavu {
 namespace {
 
 constexpr size_t kScratchCapacity = 1024;
+constexpr std::string_view kDots = "...";
 
 // The back buffer's byte count must be representable (32-bit devices).
 Bitmap make_back_buffer(std::uint32_t width, std::uint32_t height) {
@@ -31,6 +33,11 @@ std::unique_ptr<Font> load_font_or_die(std::span<const unsigned char> bytes) {
     if (!font)
         fatal("Failed to load embedded font");
     return std::move(*font);
+}
+
+std::unique_ptr<Typeface> load_typeface_or_die() {
+    return std::make_unique<Typeface>(load_font_or_die(embedded_font()),
+                                      load_font_or_die(embedded_symbol_font()));
 }
 
 // Pixel buffers are far smaller than 2^31 on a side, but the rectangles come
@@ -71,12 +78,8 @@ std::int64_t corner_distance(std::int64_t p, std::int64_t start, std::int64_t le
 } // namespace
 
 Renderer::Renderer(std::uint32_t width, std::uint32_t height)
-    : Renderer(width, height, embedded_font()) {}
-
-Renderer::Renderer(std::uint32_t width, std::uint32_t height,
-                   std::span<const unsigned char> font_bytes)
-    : m_buffer(make_back_buffer(width, height)), m_font(load_font_or_die(font_bytes)),
-      m_cache(*m_font) {
+    : m_buffer(make_back_buffer(width, height)), m_typeface(load_typeface_or_die()),
+      m_cache(*m_typeface) {
     m_scratch.reserve(kScratchCapacity);
 }
 
@@ -154,14 +157,48 @@ void Renderer::translucent_bar(int x, int y, int w, int h) {
 }
 
 const Glyph& Renderer::glyph_for(char32_t character, float size) {
-    return m_cache.get(m_font->glyph_index(character), size);
+    return m_cache.get(m_typeface->glyph_id(character), size);
+}
+
+float Renderer::advance_of(char32_t character, float size) const {
+    return m_typeface->advance(m_typeface->glyph_id(character), size);
+}
+
+int Renderer::pen_stop(float size) const {
+    return int(width()) - m_typeface->left_overhang(size);
+}
+
+// Advances are never negative (TrueType stores them unsigned), so every sum
+// below only grows: once a prefix is too wide, every longer one is too.
+Renderer::Measure Renderer::measure(std::string_view text, float size, int limit) {
+    float sum = 0.0f;
+    for (size_t pos = 0; pos < text.size();) {
+        sum += advance_of(next_code_point(text, pos), size);
+        if (int(sum) > limit)
+            return {pos, int(sum)};
+    }
+    return {text.size(), int(sum)};
 }
 
 int Renderer::text_width(std::string_view text, float size) {
-    float sum = 0.0f;
-    for (size_t pos = 0; pos < text.size();)
-        sum += m_font->advance(m_font->glyph_index(next_code_point(text, pos)), size);
-    return int(sum);
+    return measure(text, size, INT_MAX).width;
+}
+
+size_t Renderer::visible_length(std::string_view text, float size) {
+    return measure(text, size, measure_limit()).end;
+}
+
+void Renderer::append_visible(std::string& out, std::string_view text, float size) {
+    out += text.substr(0, visible_length(text, size));
+}
+
+size_t Renderer::drawable_length(std::string_view text, int x, float size) {
+    const int stop = pen_stop(size);
+    std::int64_t pen = x;
+    size_t pos = 0;
+    while (pos < text.size() && pen < stop)
+        pen += std::int64_t(advance_of(next_code_point(text, pos), size));
+    return pos;
 }
 
 void Renderer::blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t colour) {
@@ -181,9 +218,10 @@ void Renderer::blit_glyph(const Glyph& glyph, int left, int top, std::uint32_t c
 }
 
 int Renderer::draw_text(std::string_view text, int x, int y, std::uint32_t colour, float size) {
-    const float ascent = m_font->ascent(size);
+    const float ascent = m_typeface->ascent(size);
+    const int stop = pen_stop(size);
     int pen = x;
-    for (size_t pos = 0; pos < text.size();) {
+    for (size_t pos = 0; pos < text.size() && pen < stop;) {
         const Glyph& glyph = glyph_for(next_code_point(text, pos), size);
         const int top = y + int(std::round(ascent - float(glyph.ymin + glyph.height)));
         blit_glyph(glyph, pen + glyph.xmin, top, colour);
@@ -194,28 +232,46 @@ int Renderer::draw_text(std::string_view text, int x, int y, std::uint32_t colou
 
 void Renderer::draw_centered(std::string_view text, int x0, int span, int y, std::uint32_t colour,
                              float size) {
-    draw_text(text, x0 + (span - text_width(text, size)) / 2, y, colour, size);
+    const Measure whole = measure(text, size, std::max(span, measure_limit()));
+    if (whole.end == text.size()) {
+        draw_text(text, x0 + (span - whole.width) / 2, y, colour, size);
+        return;
+    }
+    // Centring it exactly would take the whole text's width.
+    const int dots = text_width(kDots, size);
+    const std::string_view kept = text.substr(0, fitting_length(text, size, span - dots));
+    const int pen =
+        draw_text(kept, x0 + (span - text_width(kept, size) - dots) / 2, y, colour, size);
+    draw_text(kDots, pen, y, colour, size);
 }
 
 size_t Renderer::fitting_length(std::string_view text, float size, int limit) {
-    // Every prefix's width is the running sum up to its end, accumulated in
-    // the same order as text_width would, so one forward pass finds the
-    // longest prefix at which the removal loop would stop.
+    // The removal from the end stops at the longest prefix that fits or is at
+    // most 3 bytes long; prefixes only grow wider, so one forward pass finds
+    // it and may stop at the first one that is too wide and too long.
     size_t best = 0;
     float sum = 0.0f;
     for (size_t pos = 0; pos < text.size();) {
-        sum += m_font->advance(m_font->glyph_index(next_code_point(text, pos)), size);
-        if (int(sum) <= limit || pos <= 3)
-            best = pos;
+        sum += advance_of(next_code_point(text, pos), size);
+        if (int(sum) > limit && pos > 3)
+            break;
+        best = pos;
     }
     return best;
+}
+
+int Renderer::draw_text_cut(std::string_view text, int x, int y, std::uint32_t colour, float size,
+                            int limit) {
+    const size_t kept = fitting_length(text, size, limit);
+    const int pen = draw_text(text.substr(0, kept), x, y, colour, size);
+    return kept < text.size() ? draw_text(kDots, pen, y, colour, size) : pen;
 }
 
 std::string Renderer::truncate_to_width(std::string_view text, float size, int limit) {
     const size_t kept = fitting_length(text, size, limit);
     std::string out(text.substr(0, kept));
     if (kept < text.size())
-        out += "...";
+        out += kDots;
     return out;
 }
 

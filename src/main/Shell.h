@@ -2,12 +2,12 @@
 
 #include "catalog/CatalogLoader.h"
 #include "catalog/FavoritesStore.h"
+#include "graphics/ScreenMode.h"
+#include "graphics/UpdateStatus.h"
 #include "input/Action.h"
 #include "main/Navigation.h"
-#include "main/ScreenMode.h"
 #include "main/ShellPorts.h"
 #include "main/SleepTimer.h"
-#include "main/UpdateStatus.h"
 #include "ota/UpdateEvent.h"
 
 #include <optional>

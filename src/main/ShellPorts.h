@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/PlayerStatus.h"
 #include "catalog/Channel.h"
 #include "graphics/FrameInputs.h"
 #include "ota/PackageSignature.h"
 #include "ota/UpdateEvent.h"
-#include "player/PlayerStatus.h"
 
 #include <chrono>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/PlayerStatus.h"
 #include "base/Process.h"
 #include "player/PlayerConfig.h"
-#include "player/PlayerStatus.h"
 
 #include <atomic>
 #include <chrono>

@@ -134,6 +134,47 @@ TEST(CatalogParser, RejectsMalformedTextWithTheReferenceMessage) {
     }
 }
 
+// RapidJSON refuses numbers beyond the double range and unpaired high
+// surrogates even where they are only skipped; neither may change what a
+// catalog gives. The same malformed texts behind a skipped key holding one
+// fail with the same messages, one line-1 column further per added byte.
+TEST(CatalogParser, SkippedOutOfRangeValuesChangeNoMessage) {
+    for (const std::string pad :
+         {"\"pad\":1e400,", "\"pad\":\"\\ud800\",", "\"pad\":[-1e99999,{\"\\udbff\":0}],"}) {
+        for (const auto& [text, message] : catalog_errors) {
+            if (!text.starts_with("{\""))
+                continue;
+            std::string expected = message;
+            const std::string line_one = " at line 1 column ";
+            if (const size_t at = expected.rfind(line_one); at != std::string::npos) {
+                const size_t column = std::stoul(expected.substr(at + line_one.size()));
+                expected =
+                    expected.substr(0, at + line_one.size()) + std::to_string(column + pad.size());
+            }
+            const std::string padded = "{" + pad + text.substr(1);
+            EXPECT_EQ(parse_catalog(padded).error(), expected) << padded;
+        }
+    }
+}
+
+TEST(CatalogParser, SkipsAnyNumberOfOutOfRangeValues) {
+    std::string text = "{\"version\":\"1\",\"categories\":[],\"channels\":[";
+    for (int i = 0; i < 200; ++i) {
+        if (i > 0)
+            text += ',';
+        text += "{\"id\":\"a\",\"name\":\"A\",\"category\":\"c\",\"streamUrl\":\"u\","
+                "\"x\":1e400,\"y\":\"\\ud800\\ud800\",\"z\":{\"\\udbff\":-2e999}}";
+    }
+    const auto catalog = parse_catalog(text + "]}");
+    ASSERT_TRUE(catalog.has_value()) << catalog.error();
+    EXPECT_EQ(catalog->channels.size(), 200u);
+    // The values we read still report them, after any number of skipped ones.
+    EXPECT_EQ(parse_catalog(text + ",{\"id\":\"\\ud800\"}]}").error(),
+              "unexpected end of hex escape at line 1 column " + std::to_string(text.size() + 15));
+    EXPECT_EQ(parse_catalog(text + ",{\"id\":1e400}]}").error(),
+              "number out of range at line 1 column " + std::to_string(text.size() + 12));
+}
+
 TEST(CatalogParser, QuotesMistypedStringsAsDebugLiterals) {
     const std::vector<ErrorCase> cases{
         {"{\"categories\":\"Tất Cả\"}",

@@ -17,7 +17,8 @@ TEST(GuideRules, SwatchColourParsing) {
           Case{"#FF0000", 0xFF0284C7}, Case{"", 0xFF0284C7}, Case{"+", 0xFF0284C7},
           Case{"-", 0xFF0284C7}, Case{"-1", 0xFF0284C7}, Case{"++1", 0xFF0284C7},
           Case{"0xFF", 0xFF0284C7}, Case{" FF", 0xFF0284C7}, Case{"FFG", 0xFF0284C7},
-          Case{"100000000", 0xFF0284C7}})
+          Case{"100000000", 0xFF0284C7}, Case{"+00000000012345678", 0xFF345678},
+          Case{"0000000001234567X", 0xFF0284C7}, Case{"0000", 0xFF000000}})
         EXPECT_EQ(parse_swatch_colour(c.text), c.colour) << '"' << c.text << '"';
 }
 

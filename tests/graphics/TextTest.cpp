@@ -5,6 +5,7 @@
 #include "graphics/Font.h"
 #include "graphics/PixelOps.h"
 #include "graphics/Renderer.h"
+#include "graphics/Typeface.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,19 +15,38 @@ namespace {
 
 constexpr std::uint32_t kBg = 0xFF0F172A;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kAmber = 0xFFF59E0B;
 
-std::unique_ptr<Font> embedded() {
-    auto font = Font::load(embedded_font());
+std::unique_ptr<Font> load(std::span<const unsigned char> bytes) {
+    auto font = Font::load(bytes);
     EXPECT_TRUE(font.has_value());
     return std::move(*font);
 }
 
-// Sum of the font's scaled advances, truncated once at the end.
-int summed_width(Font& font, std::string_view text, float size) {
+std::unique_ptr<Font> embedded() {
+    return load(embedded_font());
+}
+
+// Sum of the scaled advances, truncated once at the end.
+int summed_width(const Typeface& typeface, std::string_view text, float size) {
     float sum = 0;
     for (size_t pos = 0; pos < text.size();)
-        sum += font.advance(font.glyph_index(next_code_point(text, pos)), size);
+        sum += typeface.advance(typeface.glyph_id(next_code_point(text, pos)), size);
     return int(sum);
+}
+
+// The pixels `glyph` leaves when blended at (left, top) over kBg in `colour`.
+void expect_glyph_at(const Renderer& r, const Glyph& glyph, int left, int top,
+                     std::uint32_t colour) {
+    ASSERT_GT(glyph.width * glyph.height, 0);
+    for (int row = 0; row < glyph.height; ++row)
+        for (int col = 0; col < glyph.width; ++col) {
+            const std::uint32_t c = glyph.coverage[size_t(row * glyph.width + col)];
+            const std::uint32_t want = c == 0     ? kBg
+                                       : c == 255 ? colour
+                                                  : blend_coverage(colour, kBg, c);
+            ASSERT_EQ(r.back_buffer().at(left + col, top + row), want) << row << "," << col;
+        }
 }
 
 TEST(Font, EmbeddedMetrics) {
@@ -43,13 +63,13 @@ TEST(Font, EmbeddedMetrics) {
 
 TEST(Text, WidthTruncatesTheSumOnly) {
     Renderer r(64, 64);
-    auto font = embedded();
+    const Typeface typeface(embedded(), load(embedded_symbol_font()));
     EXPECT_EQ(r.text_width("", 16), 0);
     for (std::string_view text : {"VA-VU", "Đang kiểm tra...", "iiiiiiiiiiiiiiii", "📺 Danh Mục"}) {
-        EXPECT_EQ(r.text_width(text, 13), summed_width(*font, text, 13)) << text;
+        EXPECT_EQ(r.text_width(text, 13), summed_width(typeface, text, 13)) << text;
         int per_glyph = 0;
         for (size_t pos = 0; pos < text.size();)
-            per_glyph += int(font->advance(font->glyph_index(next_code_point(text, pos)), 13));
+            per_glyph += int(typeface.advance(typeface.glyph_id(next_code_point(text, pos)), 13));
         EXPECT_GE(r.text_width(text, 13), per_glyph) << text;
     }
 }
@@ -79,15 +99,34 @@ TEST(Text, CachedPixelsMatchFreshRasterisation) {
     }
     const Glyph glyph = font->rasterize(font->glyph_index(U'ẫ'), 22);
     const int top = 5 + int(std::round(font->ascent(22) - float(glyph.ymin + glyph.height)));
-    for (int row = 0; row < glyph.height; ++row)
-        for (int col = 0; col < glyph.width; ++col) {
-            const std::uint32_t c = glyph.coverage[size_t(row * glyph.width + col)];
-            const std::uint32_t want = c == 0     ? kBg
-                                       : c == 255 ? 0xFF06B6D4
-                                                  : blend_coverage(0xFF06B6D4, kBg, c);
-            ASSERT_EQ(r.back_buffer().at(10 + glyph.xmin + col, top + row), want)
-                << row << "," << col;
+    expect_glyph_at(r, glyph, 10 + glyph.xmin, top, 0xFF06B6D4);
+}
+
+// The six pictographs of the interface texts come from the symbol font, in
+// the text's colour, on the main font's baseline, with the symbol font's
+// advance; from the cache as when fresh.
+TEST(Text, PictographsComeFromTheSymbolFont) {
+    auto main = embedded();
+    auto symbols = load(embedded_symbol_font());
+    const std::pair<char32_t, std::string_view> pictographs[] = {
+        {U'📺', "📺"}, {U'⭐', "⭐"}, {U'🔊', "🔊"}, {U'⏳', "⏳"}, {U'⏰', "⏰"}, {U'✅', "✅"}};
+    for (const auto& [c, text] : pictographs) {
+        EXPECT_EQ(main->glyph_index(c), 0u);
+        const std::uint32_t index = symbols->glyph_index(c);
+        ASSERT_NE(index, 0u);
+        const Glyph glyph = symbols->rasterize(index, 20);
+        const int top = 8 + int(std::round(main->ascent(20) - float(glyph.ymin + glyph.height)));
+        Renderer r(120, 50);
+        for (int pass = 0; pass < 2; ++pass) {
+            r.fill_rect(0, 0, 120, 50, kBg);
+            EXPECT_EQ(r.draw_text(text, 30, 8, kAmber, 20), 30 + int(glyph.advance));
+            EXPECT_EQ(r.text_width(text, 20), int(glyph.advance));
+            expect_glyph_at(r, glyph, 30 + glyph.xmin, top, kAmber);
         }
+    }
+    // Nothing else is taken from it.
+    EXPECT_EQ(symbols->glyph_index(U'A'), 0u);
+    EXPECT_EQ(symbols->glyph_index(U'🚀'), 0u);
 }
 
 TEST(Text, EmptyTextAndClippedTextWriteNothingOutside) {
@@ -100,11 +139,11 @@ TEST(Text, EmptyTextAndClippedTextWriteNothingOutside) {
     EXPECT_FALSE(test::ink_box(r.back_buffer(), kBg, 0, 0, 50, 20).empty());
 }
 
-TEST(Text, MissingCharacterDrawsTheBoxWithItsAdvance) {
+TEST(Text, CharacterOfNeitherFontDrawsTheBoxWithItsAdvance) {
     Renderer r(100, 40);
     auto font = embedded();
     r.fill_rect(0, 0, 100, 40, kBg);
-    const int pen = r.draw_text("📺", 10, 5, kWhite, 20);
+    const int pen = r.draw_text("🚀", 10, 5, kWhite, 20);
     EXPECT_EQ(pen, 10 + int(font->advance(0, 20)));
     const Glyph box = font->rasterize(0, 20);
     ASSERT_GT(box.width, 0);

@@ -7,7 +7,8 @@
 #   scripts/install-deps.sh tools    also what the maintainer tools and the
 #                                    instruction-count benchmark use
 #   scripts/install-deps.sh aarch64  also the cross compiler and arm64 libraries
-#                                    for the device build (cmake --preset aarch64)
+#                                    for the device build (cmake --preset aarch64,
+#                                    scripts/build-device-deps.sh) and qemu-user
 set -eu
 
 PACKAGES="build-essential cmake pkg-config
@@ -22,6 +23,9 @@ for extra in "$@"; do
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
         PACKAGES="$PACKAGES g++-aarch64-linux-gnu libfreetype-dev:arm64 libzip-dev:arm64"
+        # The bundled programs: TLS and zlib archives to link statically, and
+        # qemu-aarch64 for their tests.
+        PACKAGES="$PACKAGES libssl-dev:arm64 zlib1g-dev:arm64 qemu-user"
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;
     esac

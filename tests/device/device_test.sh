@@ -56,7 +56,7 @@ start_https_server() {
     tries=0
     while [ ! -s "$state/port" ]; do
         tries=$((tries + 1))
-        [ $tries -lt 500 ] || fail "the test server did not report its port"
+        [ $tries -lt 1500 ] || fail "the test server did not report its port"
         sleep 0.02
     done
     SERVER_URL="https://127.0.0.1:$(head -n 1 "$state/port")"

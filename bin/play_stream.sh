@@ -17,7 +17,8 @@
 # Test hooks (never set by the program): VAVU_ENGINE_FB_DEVICE replaces
 # /dev/fb0, VAVU_ENGINE_FB_SYSFS replaces /sys/class/graphics/fb0 (where the
 # panel geometry is read) and VAVU_ENGINE_AUDIO_SINK names a file that takes
-# the raw PCM instead of the sound card.
+# the raw PCM instead of the sound card, VAVU_ENGINE_SYSTEM_ALSA_CONFIG replaces
+# /usr/share/alsa/alsa.conf (whose absence brings in the engine's own).
 
 PLAYING_MARKER=/tmp/qm_tv_playing
 PID_FILE=/tmp/qm_tv_stream.pid
@@ -37,6 +38,15 @@ if [ -x "$ENGINE_DIR/ffmpeg" ]; then
     FFMPEG=$ENGINE_DIR/ffmpeg
 else
     FFMPEG=ffmpeg
+fi
+
+# The bundled aplay's ALSA library reads its configuration from /usr/share/alsa.
+# A firmware without one gets the minimal configuration beside the engine.
+SYSTEM_ALSA_CONFIG=${VAVU_ENGINE_SYSTEM_ALSA_CONFIG:-/usr/share/alsa/alsa.conf}
+if [ -z "${ALSA_CONFIG_PATH:-}" ] && [ ! -e "$SYSTEM_ALSA_CONFIG" ] &&
+    [ -f "$ENGINE_DIR/alsa.conf" ]; then
+    ALSA_CONFIG_PATH=$ENGINE_DIR/alsa.conf
+    export ALSA_CONFIG_PATH
 fi
 
 log() {

@@ -5,6 +5,8 @@
 # version and the recipe, so a second run only prints the prefixes.
 #
 #   scripts/build-device-deps.sh libzip
+#   scripts/build-device-deps.sh ffmpeg aplay curl    the bundled programs,
+#                                                     each in PREFIX/bin
 . "$(dirname "$0")/device/common.sh"
 [ $# -gt 0 ] || { echo "usage: $0 RECIPE..." >&2; exit 2; }
 mkdir -p "$DEVICE_CACHE"

@@ -24,8 +24,11 @@ for extra in "$@"; do
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
     aarch64)
         dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+        # The static archives the device builds link (TLS and zlib for the
+        # bundled programs), qemu-user for the aarch64 tests.
         PACKAGES="$PACKAGES g++-aarch64-linux-gnu dpkg-dev qemu-user qemu-user-static
-            zlib1g-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libsodium-dev:arm64"
+            zlib1g-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libsodium-dev:arm64
+            libssl-dev:arm64"
         build_device=yes
         ;;
     *) echo "install-deps: unknown group '$extra' (fuzz, tools, aarch64)" >&2; exit 2 ;;

@@ -22,7 +22,14 @@ if command -v ccache >/dev/null; then
     launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 fi
 
-if [ "$mode" = host ]; then scripts/install-deps.sh; else scripts/install-deps.sh aarch64; fi
+if [ "$mode" = host ]; then
+    scripts/install-deps.sh
+else
+    scripts/install-deps.sh aarch64
+    # The bundled device programs, so that their tests run instead of
+    # skipping (compiled once, then cached outside the checkout).
+    scripts/build-device-deps.sh ffmpeg aplay curl >/dev/null
+fi
 # shellcheck disable=SC2086
 cmake --preset test $launcher >/dev/null
 cmake --build --preset test -j"$(nproc)"
@@ -32,6 +39,6 @@ ctest --preset test
 [ "$(id -u)" = 0 ] && scripts/aarch64-binfmt.sh
 # shellcheck disable=SC2086
 cmake --preset aarch64-test $launcher \
-    -DVAVU_HOST_SNAPSHOT="$PWD/build/test/tools/snapshot/va-vu-snapshot" >/dev/null
+    -DVAVU_HOST_BUILD_DIR="$PWD/build/test" >/dev/null
 cmake --build --preset aarch64-test -j"$(nproc)"
 ctest --preset aarch64-test

@@ -3,7 +3,10 @@
 # built from (source version + the recipe that builds them).
 #
 # A recipe is scripts/device/<name>.sh defining SOURCE_PACKAGE and build().
-# build() runs in the unpacked source tree and installs into $PREFIX.
+# build() runs in the unpacked source tree and installs into $PREFIX. A recipe
+# that builds on another one gets its prefix with $(device_build OTHER) and
+# adds that prefix to RECIPE_INPUTS: the prefix names the other build's source
+# version and recipe, so a change there also gives this build a new key.
 
 set -eu
 
@@ -49,6 +52,7 @@ device_build() {
     recipe_file="$(dirname "$0")/device/$1.sh"
     [ -f "$recipe_file" ] || { echo "device build: no recipe '$1'" >&2; return 2; }
     unset -f build
+    RECIPE_INPUTS=""
     . "$recipe_file"
     # The version is only known once the source entries exist; a cached build
     # for the same recipe stands when apt cannot be asked (offline re-runs).
@@ -58,7 +62,10 @@ device_build() {
         version=$(source_version "$SOURCE_PACKAGE")
     fi
     [ -n "$version" ] || { echo "device build: no source for $SOURCE_PACKAGE" >&2; return 1; }
-    recipe_hash=$(cat "$(dirname "$0")/device/common.sh" "$recipe_file" | sha256sum | cut -c1-12)
+    recipe_hash=$({
+        cat "$(dirname "$0")/device/common.sh" "$recipe_file"
+        echo "$RECIPE_INPUTS"
+    } | sha256sum | cut -c1-12)
     key="$1-$(echo "$version" | tr ':~+' '___')-$recipe_hash"
     prefix="$DEVICE_CACHE/$key"
     if [ ! -f "$prefix/.complete" ]; then
@@ -74,9 +81,13 @@ device_build() {
 build_into() {
     name=$1 version=$2 prefix=$3
     echo "device build: $name ($SOURCE_PACKAGE $version) -> $prefix"
+    started=$(date +%s)
     work=$(mktemp -d "$DEVICE_CACHE/.work-$name.XXXXXX")
     rm -rf "$prefix"
-    if ! (
+    # Not run as a tested command: the shell would ignore set -e inside it, and
+    # a recipe's failing step would go unnoticed.
+    set +e
+    (
         set -e
         cd "$work"
         apt-get source -qq --only-source "$SOURCE_PACKAGE=$version"
@@ -84,7 +95,10 @@ build_into() {
         PREFIX="$prefix"
         export PREFIX
         build
-    ) >"$work/build.log" 2>&1; then
+    ) >"$work/build.log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" != 0 ]; then
         tail -n 40 "$work/build.log"
         echo "device build: $name failed (log: $work/build.log)"
         return 1
@@ -93,7 +107,7 @@ build_into() {
     # library keeps its path and CMake's cached link lines stay right.
     find "$prefix" -name '*.pc' -exec sed -i "s|$prefix|$DEVICE_CACHE/$name|g" {} +
     touch "$prefix/.complete"
-    rm -rf "$work"
+    echo "device build: $name took $(($(date +%s) - started)) s"
 }
 
 # CMake cross-compilation settings for recipes that build with CMake.
@@ -102,6 +116,23 @@ cmake_cross_args() {
         "-DCMAKE_C_COMPILER=$DEVICE_TRIPLET-gcc -DCMAKE_CXX_COMPILER=$DEVICE_TRIPLET-g++" \
         "-DCMAKE_FIND_ROOT_PATH=/usr/$DEVICE_TRIPLET -DCMAKE_BUILD_TYPE=Release" \
         "-DCMAKE_INSTALL_PREFIX=$PREFIX -DCMAKE_INSTALL_LIBDIR=lib"
+}
+
+# pkg-config answers for the arm64 multiarch packages, never the build host's.
+device_pkg_config() {
+    PKG_CONFIG_LIBDIR="$DEVICE_SYSROOT_LIB/pkgconfig:/usr/share/pkgconfig"
+    export PKG_CONFIG_LIBDIR
+}
+
+# Installs program SOURCE stripped as $PREFIX/bin/NAME; fails unless it is
+# static (no program interpreter), whatever the build system made of the flags.
+install_static_program() {
+    mkdir -p "$PREFIX/bin"
+    "$DEVICE_TRIPLET-strip" -o "$PREFIX/bin/$2" "$1"
+    if "$DEVICE_TRIPLET-readelf" -l "$PREFIX/bin/$2" | grep -q INTERP; then
+        echo "device build: $2 is not statically linked" >&2
+        return 1
+    fi
 }
 
 jobs() {

@@ -232,6 +232,48 @@ TEST_F(BundledEngineTest, FitsTheVideoToThePanelFromSysfs) {
     }
 }
 
+// The bundled aplay's static ALSA library reads /usr/share/alsa/alsa.conf; only
+// a firmware without one gets the configuration beside the engine, and one the
+// user set always stands.
+TEST_F(BundledEngineTest, PointsAplayAtItsOwnAlsaConfigOnlyWhenTheFirmwareHasNone) {
+    struct Case {
+        bool system_config;
+        const char* user_config;
+        const char* expected; // relative to the app folder when it starts with "app/"
+    };
+    const Case cases[] = {
+        {true, nullptr, ""},
+        {false, nullptr, "app/alsa.conf"},
+        {false, "/etc/mine.conf", "/etc/mine.conf"},
+    };
+    std::filesystem::create_directories(dir.file("bin"));
+    std::filesystem::create_directories(dir.file("app"));
+    test::write_file(dir.file("app/alsa.conf"), "pcm.default { type null }\n");
+    test::write_file(dir.file("system-alsa.conf"), "");
+    test::write_script(dir.file("bin/aplay"),
+                       "#!/bin/sh\nprintf 'config=%s' \"$ALSA_CONFIG_PATH\" > '" +
+                           dir.file("aplay.config") + "'\ncat >/dev/null\n");
+    ::unsetenv("VAVU_ENGINE_AUDIO_SINK");
+    ::setenv("PATH", (dir.file("bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    for (auto const& c : cases) {
+        ::setenv("VAVU_ENGINE_SYSTEM_ALSA_CONFIG",
+                 dir.file(c.system_config ? "system-alsa.conf" : "none.conf").c_str(), 1);
+        if (c.user_config)
+            ::setenv("ALSA_CONFIG_PATH", c.user_config, 1);
+        else
+            ::unsetenv("ALSA_CONFIG_PATH");
+        std::filesystem::remove(dir.file("aplay.config"));
+        run_bundled();
+        std::string expected = c.expected;
+        if (expected.starts_with("app/"))
+            expected = dir.file(expected);
+        EXPECT_EQ(test::read_file_or_empty(dir.file("aplay.config")), "config=" + expected)
+            << c.system_config << " " << (c.user_config ? c.user_config : "-");
+    }
+    ::unsetenv("ALSA_CONFIG_PATH");
+    ::unsetenv("VAVU_ENGINE_SYSTEM_ALSA_CONFIG");
+}
+
 // On a machine without a framebuffer the engine must not create a plain file
 // in the device's place. /dev is this case's own tmpfs with only the null device.
 TEST_F(EngineTest, RefusesToRunWithoutAFramebufferDevice) {

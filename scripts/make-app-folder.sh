@@ -3,17 +3,36 @@
 # launcher's files and the bundled static programs (built from Debian's
 # sources on first use, then cached).
 #
-#   scripts/make-app-folder.sh BUILD_DIR OUT_FOLDER
+#   scripts/make-app-folder.sh [--cached] BUILD_DIR OUT_FOLDER
 #
 # BUILD_DIR is an aarch64 build with va-vu and va-vu-icon (build/aarch64);
-# OUT_FOLDER is replaced by the folder that goes into Apps/ as va-vu/.
+# OUT_FOLDER is replaced by the folder that goes into Apps/ as va-vu/. With
+# --cached nothing is built or fetched: the programs already in the cache are
+# used, and the script exits with 77 when one is missing (for tests).
 set -eu
-[ $# = 2 ] || { echo "usage: $0 BUILD_DIR OUT_FOLDER" >&2; exit 2; }
+cached=""
+if [ "${1:-}" = --cached ]; then
+    cached=yes
+    shift
+fi
+[ $# = 2 ] || { echo "usage: $0 [--cached] BUILD_DIR OUT_FOLDER" >&2; exit 2; }
 build=$1 app=$2
 root=$(cd "$(dirname "$0")/.." && pwd)
-ffmpeg=$("$root/scripts/build-device-deps.sh" ffmpeg)
-aplay=$("$root/scripts/build-device-deps.sh" aplay)
-curl=$("$root/scripts/build-device-deps.sh" curl)
+program_prefix() {
+    if [ -z "$cached" ]; then
+        "$root/scripts/build-device-deps.sh" "$1"
+        return
+    fi
+    cache=$(
+        . "$root/scripts/device/common.sh"
+        echo "$DEVICE_CACHE"
+    )
+    [ -x "$cache/$1/bin/$1" ] || { echo "no cached device build of $1" >&2; exit 77; }
+    echo "$cache/$1"
+}
+ffmpeg=$(program_prefix ffmpeg)
+aplay=$(program_prefix aplay)
+curl=$(program_prefix curl)
 
 rm -rf "$app"
 mkdir -p "$app/bin"

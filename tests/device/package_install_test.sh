@@ -15,9 +15,22 @@
 set -eu
 source_dir=$1 host_vavu=$2 cross_build=$3 seed=$4
 if [ -z "${VAVU_IN_NETNS:-}" ]; then
-    [ "$(id -u)" = 0 ] || { echo "SKIP: needs root (network namespace, sandbox)"; exit 0; }
-    exec "$source_dir/tests/support/sandbox.sh" unshare --net \
-        env VAVU_IN_NETNS=1 sh "$0" "$@"
+    [ "$(id -u)" = 0 ] || { echo "SKIP: needs root (network namespace, sandbox)"; exit 77; }
+    # The folder is assembled out here: inside, /tmp is the sandbox's own.
+    folder=$(mktemp -d /var/tmp/vavu-package.XXXXXX)
+    trap 'rm -rf "$folder"' EXIT
+    status=0
+    "$source_dir/scripts/make-app-folder.sh" --cached "$cross_build" "$folder/va-vu" >/dev/null ||
+        status=$?
+    if [ "$status" = 77 ]; then
+        echo "SKIP: the bundled programs are not built (scripts/build-device-deps.sh ffmpeg aplay curl)"
+        exit 77
+    fi
+    [ "$status" = 0 ] || exit "$status"
+    status=0
+    "$source_dir/tests/support/sandbox.sh" unshare --net \
+        env VAVU_IN_NETNS=1 VAVU_APP_FOLDER="$folder/va-vu" sh "$0" "$@" || status=$?
+    exit "$status"
 fi
 ip link set lo up
 
@@ -61,12 +74,11 @@ send() {
 }
 
 # The package and the server's files, signed with the tests' key.
-"$source_dir/scripts/make-app-folder.sh" "$cross_build" "$work/app" >/dev/null
 key="$work/publisher.key"
 printf 'VA-VU update signing key (Ed25519 seed, base64). Keep it offline.\n%s\n' "$seed" >"$key"
 host=$(sed -n 's/^VAVU_UPDATE_BASE_URL:STRING=https:\/\///p' "$cross_build/CMakeCache.txt")
 "$source_dir/tools/publish/publish.py" --version 1.0.1 --base-url "https://$host" \
-    --app-dir "$work/app" --package-name va-vu-1.0.1-trimui-aarch64.zip \
+    --app-dir "$VAVU_APP_FOLDER" --package-name va-vu-1.0.1-trimui-aarch64.zip \
     --out "$work/public" --key "$key" >/dev/null
 
 echo "127.0.0.1 $host" >"$work/hosts"

@@ -30,7 +30,7 @@ TEST(UpdateEndToEnd, ConfirmedUpdateInstallsAndEndsWithRestartStatus) {
     options.working_directory = cwd.path();
     options.env = {{"TRIMUI_SIMULATOR", "1"},
                    {"PATH", curl.bin_dir() + ":" + std::string(std::getenv("PATH"))}};
-    options.unset_env = {"TRIMUI_DEVICE"};
+    options.unset_env = {"TRIMUI_DEVICE", "DISPLAY", "WAYLAND_DISPLAY"};
     test::RunningProgram program(options);
 
     ASSERT_TRUE(test::send_command("OTA\n"));

@@ -5,16 +5,37 @@
 #include "window/sdl/WindowKeys.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace vavu {
 
 namespace {
 
-// Set before SDL starts: SDL must not take over SIGINT and SIGTERM (Ctrl-C
-// in the terminal ends the program as it always did), must not keep a
-// desktop's screen saver away, and should let the desktop compositor be.
+// The video drivers of the display servers the environment names, so that a
+// display that cannot be reached never makes SDL try a console driver or a
+// display server that is not there (which would only add noise to the log).
+std::string desktop_video_drivers() {
+    std::string drivers;
+    for (auto [variable, driver] : {std::pair{"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += driver;
+    }
+    return drivers;
+}
+
+// Set before SDL starts. SDL_VIDEODRIVER still overrides the drivers. SDL
+// must not take over SIGINT and SIGTERM (Ctrl-C in the terminal ends the
+// program as it always did), must not keep a desktop's screen saver away,
+// and should let the desktop compositor be.
 void set_hints() {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, desktop_video_drivers().c_str(),
+                            SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -13,10 +13,16 @@ Figures:
     first iteration logs it);
   * guide CPU: user+system time of an idle guide over 10 s (60 frames/s);
   * full-screen CPU: user+system time over 30 s once a stand-in engine's
-    video is "active".
+    video is "active";
+  * window CPU (when Xvfb is installed): the idle guide again, each frame
+    also shown in the desktop window on a private Xvfb, beside the same
+    guide without a display, alternated in the same run; with SDL's default
+    renderer and with its software renderer, plus the X server's own CPU.
 """
 import os
+import re
 import select
+import shutil
 import statistics
 import subprocess
 import sys
@@ -43,8 +49,9 @@ def cpu_seconds(pid):
 
 
 class Program:
-    def __init__(self, binary, cwd):
-        env = dict(os.environ, TRIMUI_SIMULATOR="1")
+    def __init__(self, binary, cwd, extra_env=None):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(TRIMUI_SIMULATOR="1", **(extra_env or {}))
         self.proc = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
         self.started = time.monotonic()
@@ -96,14 +103,59 @@ def cpu_over(program, seconds):
     return (cpu_seconds(program.proc.pid) - before) / seconds * 100
 
 
-def idle_guide(binary):
+def idle_guide(binary, extra_env=None, ready="[Catalog]", others=()):
+    """CPU of the program (and of `others`, by PID) over 10 s of idle guide."""
     with tempfile.TemporaryDirectory() as cwd:
-        program = Program(binary, cwd)
-        program.wait_for("[Catalog]")
+        program = Program(binary, cwd, extra_env)
+        program.wait_for(ready)
         time.sleep(1)
+        before = [cpu_seconds(pid) for pid in others]
         usage = cpu_over(program, 10)
+        after = [cpu_seconds(pid) for pid in others]
         program.stop()
-    return usage
+    return usage, [(a - b) / 10 * 100 for a, b in zip(after, before)]
+
+
+def free_display():
+    """A display number no X server of this network namespace listens on."""
+    with open("/proc/net/unix") as f:
+        taken = set(re.findall(r"/tmp/\.X11-unix/X(\d+)$", f.read(), re.M))
+    return next(n for n in range(90, 200) if str(n) not in taken)
+
+
+def start_xvfb():
+    display = f":{free_display()}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-noreset",
+                             "-screen", "0", "1600x1000x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    socket = f"/tmp/.X11-unix/X{display[1:]}"
+    deadline = time.monotonic() + 20
+    while not os.path.exists(socket):
+        if xvfb.poll() is not None or time.monotonic() > deadline:
+            raise RuntimeError("Xvfb did not start")
+        time.sleep(0.05)
+    time.sleep(0.5)
+    return xvfb, display
+
+
+def window_cpu(binary, rounds=3):
+    """Idle-guide CPU without a display and with the window, alternated."""
+    xvfb, display = start_xvfb()
+    figures = {"no display": [], "window": [], "window, software renderer": [], "Xvfb": []}
+    try:
+        for _ in range(rounds):
+            figures["no display"].append(idle_guide(binary)[0])
+            usage, (server,) = idle_guide(binary, {"DISPLAY": display}, "[Window] Showing",
+                                          [xvfb.pid])
+            figures["window"].append(usage)
+            figures["Xvfb"].append(server)
+            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "software"},
+                                  "[Window] Showing")
+            figures["window, software renderer"].append(usage)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    return figures
 
 
 def fullscreen(binary):
@@ -128,8 +180,15 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
     print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
-    print(f"idle guide CPU over 10 s: {idle_guide(binary):.1f} % of one core")
+    print(f"idle guide CPU over 10 s: {idle_guide(binary)[0]:.1f} % of one core")
     print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
+    if shutil.which("Xvfb"):
+        for what, values in window_cpu(binary).items():
+            shown = " / ".join(f"{v:.1f}" for v in values)
+            print(f"idle guide CPU over 10 s, {what}: {shown} % of one core "
+                  f"(median {statistics.median(values):.1f})")
+    else:
+        print("window CPU: skipped, Xvfb is not installed")
 
 
 if __name__ == "__main__":

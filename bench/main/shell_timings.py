@@ -149,7 +149,8 @@ def window_cpu(binary, rounds=3):
                                           [xvfb.pid])
             figures["window"].append(usage)
             figures["Xvfb"].append(server)
-            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "software"},
+            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "software",
+                                           "SDL_FRAMEBUFFER_ACCELERATION": "0"},
                                   "[Window] Showing")
             figures["window, software renderer"].append(usage)
     finally:

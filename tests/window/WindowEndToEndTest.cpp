@@ -100,10 +100,12 @@ struct WindowEndToEnd : testing::Test {
     }
 
     // Starts va-vu on the private display and waits for its window.
-    void start() {
+    void start(std::map<std::string, std::string> extra_env = {}) {
         ProgramOptions options;
         options.working_directory = dir.path();
-        options.env = {{"TRIMUI_SIMULATOR", "1"}, {"DISPLAY", server->display_name()}};
+        options.env = std::move(extra_env);
+        options.env["TRIMUI_SIMULATOR"] = "1";
+        options.env["DISPLAY"] = server->display_name();
         va = std::make_unique<RunningProgram>(options);
         ASSERT_TRUE(
             va->wait_for_line("[Window] Showing the screen in a 1280x720 desktop window", 30s))
@@ -150,8 +152,19 @@ struct WindowEndToEnd : testing::Test {
     }
 };
 
-TEST_F(WindowEndToEnd, ShowsTheRenderedGuideAsKeysChangeIt) {
-    ASSERT_NO_FATAL_FAILURE(start());
+// Xvfb has no GPU, so the window takes SDL's software path on its own; the
+// OpenGL path (what a desktop with a GPU gets) is asked for by name.
+struct WindowRenderers : WindowEndToEnd, testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowRenderers, testing::Values("default", "opengl"));
+
+TEST_P(WindowRenderers, ShowsTheRenderedGuideAsKeysChangeIt) {
+    std::map<std::string, std::string> env;
+    if (std::string(GetParam()) != "default")
+        env["SDL_RENDER_DRIVER"] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(env));
+    const std::string renderer = env.empty() ? "software" : GetParam();
+    EXPECT_EQ(va->count_lines("(SDL renderer: " + renderer + ")"), 1u) << va->output();
     ExpectedScreen screen;
     EXPECT_TRUE(shows(render_expected(screen))) << "guide at start";
 

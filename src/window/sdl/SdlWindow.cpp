@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vavu {
@@ -39,6 +40,27 @@ void set_hints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+// Whether `renderer` is OpenGL drawn by the CPU (Mesa's llvmpipe and
+// softpipe: no GPU, as in virtual machines, remote X or Xvfb). There SDL's
+// own software path shows the same picture for a third of the CPU.
+bool gl_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+    if (!name)
+        return false;
+    std::string_view text(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (text.find(cpu) != std::string_view::npos)
+            return true;
+    return false;
 }
 
 class SdlWindow final : public DesktopWindow {
@@ -97,6 +119,15 @@ Result<void> SdlWindow::open() {
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
         return failure(SDL_GetError());
+    // A renderer the user chose stays; otherwise GL without a GPU makes way
+    // for the software path, straight onto the window (no GL underneath).
+    if (!SDL_getenv("SDL_RENDER_DRIVER") && gl_on_cpu(m_renderer)) {
+        SDL_DestroyRenderer(m_renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m_renderer)
+            return failure(SDL_GetError());
+    }
     // The back buffer's words are 0xAARRGGBB in native order, which is what
     // SDL calls ARGB8888: frames go in without conversion.
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -16,8 +16,9 @@ Figures:
     video is "active";
   * window CPU (when Xvfb is installed): the idle guide again, each frame
     also shown in the desktop window on a private Xvfb, beside the same
-    guide without a display, alternated in the same run; with SDL's default
-    renderer and with its software renderer, plus the X server's own CPU.
+    guide without a display, alternated in the same run; as the program
+    chooses (SDL's software path: Xvfb has no GPU) and with OpenGL drawn by
+    Mesa on the CPU, plus the X server's own CPU.
 """
 import os
 import re
@@ -53,16 +54,25 @@ class Program:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(TRIMUI_SIMULATOR="1", **(extra_env or {}))
         self.proc = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True)
+                                     stdout=subprocess.PIPE, bufsize=0)
         self.started = time.monotonic()
+        self.pending = b""
 
     def wait_for(self, needle, timeout=20):
+        # Reads the pipe itself: a buffered reader would hold lines that
+        # select() no longer reports, and a quiet program would never wake it.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             ready, _, _ = select.select([self.proc.stdout], [], [], 0.05)
-            if ready:
-                line = self.proc.stdout.readline()
-                if needle in line:
+            if not ready:
+                continue
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            self.pending += chunk
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                if needle.encode() in line:
                     return time.monotonic()
         raise RuntimeError(f"no line with {needle!r}")
 
@@ -141,7 +151,7 @@ def start_xvfb():
 def window_cpu(binary, rounds=3):
     """Idle-guide CPU without a display and with the window, alternated."""
     xvfb, display = start_xvfb()
-    figures = {"no display": [], "window": [], "window, software renderer": [], "Xvfb": []}
+    figures = {"no display": [], "window": [], "window, OpenGL on the CPU": [], "Xvfb": []}
     try:
         for _ in range(rounds):
             figures["no display"].append(idle_guide(binary)[0])
@@ -149,10 +159,9 @@ def window_cpu(binary, rounds=3):
                                           [xvfb.pid])
             figures["window"].append(usage)
             figures["Xvfb"].append(server)
-            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "software",
-                                           "SDL_FRAMEBUFFER_ACCELERATION": "0"},
+            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "opengl"},
                                   "[Window] Showing")
-            figures["window, software renderer"].append(usage)
+            figures["window, OpenGL on the CPU"].append(usage)
     finally:
         xvfb.terminate()
         xvfb.wait()

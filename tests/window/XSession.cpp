@@ -23,6 +23,13 @@ namespace {
 constexpr int kFirstDisplay = 90;
 constexpr int kLastDisplay = 140;
 
+// Xlib's default handler ends the process on any protocol error; a window
+// that goes away between two requests (the program exiting) must only make
+// that request fail.
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 Display* display_of(void* handle) {
     return static_cast<Display*>(handle);
 }
@@ -143,6 +150,7 @@ PrivateXServer::~PrivateXServer() {
 }
 
 Result<std::unique_ptr<XClient>> XClient::connect(const std::string& display_name) {
+    XSetErrorHandler(ignore_x_error);
     Display* d = XOpenDisplay(display_name.c_str());
     if (!d)
         return failure("cannot connect to " + display_name);

@@ -21,7 +21,6 @@ Figures:
     Mesa on the CPU, plus the X server's own CPU.
 """
 import os
-import re
 import select
 import shutil
 import statistics
@@ -126,26 +125,26 @@ def idle_guide(binary, extra_env=None, ready="[Catalog]", others=()):
     return usage, [(a - b) / 10 * 100 for a, b in zip(after, before)]
 
 
-def free_display():
-    """A display number no X server of this network namespace listens on."""
-    with open("/proc/net/unix") as f:
-        taken = set(re.findall(r"/tmp/\.X11-unix/X(\d+)$", f.read(), re.M))
-    return next(n for n in range(90, 200) if str(n) not in taken)
-
-
 def start_xvfb():
-    display = f":{free_display()}"
-    xvfb = subprocess.Popen(["Xvfb", display, "-nolisten", "tcp", "-noreset",
-                             "-screen", "0", "1600x1000x24"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    socket = f"/tmp/.X11-unix/X{display[1:]}"
-    deadline = time.monotonic() + 20
-    while not os.path.exists(socket):
-        if xvfb.poll() is not None or time.monotonic() > deadline:
+    """A private Xvfb; it picks a display number free in this network
+    namespace (shared with the rest of the machine) and writes it to the
+    -displayfd pipe once it accepts clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                             "-noreset", "-screen", "0", "1600x1000x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 30)
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            xvfb.kill()
             raise RuntimeError("Xvfb did not start")
-        time.sleep(0.05)
-    time.sleep(0.5)
-    return xvfb, display
+        number += chunk
+    os.close(read_end)
+    return xvfb, f":{number.decode().strip()}"
 
 
 def window_cpu(binary, rounds=3):

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -19,9 +20,6 @@ extern char** environ;
 namespace vavu::test {
 
 namespace {
-
-constexpr int kFirstDisplay = 90;
-constexpr int kLastDisplay = 140;
 
 // Xlib's default handler ends the process on any protocol error; a window
 // that goes away between two requests (the program exiting) must only make
@@ -34,26 +32,21 @@ Display* display_of(void* handle) {
     return static_cast<Display*>(handle);
 }
 
-// Any socket, abstract or on disk, of display `n` in this network namespace.
-bool display_taken(int n) {
-    std::string sockets = read_file_or_empty("/proc/net/unix");
-    std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (size_t at = sockets.find(name); at != std::string::npos; at = sockets.find(name, at + 1)) {
-        size_t end = at + name.size();
-        if (end == sockets.size() || sockets[end] == '\n')
-            return true;
-    }
-    return file_exists("/tmp/.X" + std::to_string(n) + "-lock");
-}
-
-pid_t spawn_xvfb(const std::string& display) {
+// Starts Xvfb with the write end of a pipe as its -displayfd: the server
+// picks the first display number free in this network namespace (the
+// sandbox shares it, so X's abstract sockets are machine-wide) and writes it
+// there once it accepts clients. Only our own server can write into our pipe,
+// so a test running beside another one never takes the other's display.
+pid_t spawn_xvfb(int display_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // No reset when the last client leaves: the readiness probe is one.
-    std::vector<std::string> args = {"Xvfb",     display,   "-nolisten", "tcp",
-                                     "-noreset", "-screen", "0",         "1600x1000x24"};
+    posix_spawn_file_actions_adddup2(&actions, display_fd, 3);
+    // No reset when the last client leaves: between tests nobody may be
+    // connected, and a resetting server refuses connections for a while.
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", "3", "-nolisten",   "tcp",
+                                     "-noreset", "-screen",    "0", "1600x1000x24"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -65,20 +58,24 @@ pid_t spawn_xvfb(const std::string& display) {
     return pid;
 }
 
-// Polls until the server accepts a connection; false when it died first or
-// `timeout` passed.
-bool wait_until_ready(pid_t pid, const std::string& display, std::chrono::milliseconds timeout) {
+// The display number the server writes, up to its line end; empty when it
+// ended first or `timeout` passed.
+std::string read_display_number(int fd, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return false;
-        if (Display* d = XOpenDisplay(display.c_str())) {
-            XCloseDisplay(d);
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
+    std::string number;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) <= 0)
+            return {};
+        char c = 0;
+        if (read(fd, &c, 1) != 1)
+            return {};
+        if (c == '\n')
+            return number;
+        number += c;
     }
-    return false;
 }
 
 std::string window_title(Display* d, Window window) {
@@ -129,19 +126,20 @@ bool xvfb_installed() {
 Result<std::unique_ptr<PrivateXServer>> PrivateXServer::start() {
     if (!xvfb_installed())
         return failure("Xvfb is not installed (Debian package xvfb)");
-    for (int n = kFirstDisplay; n <= kLastDisplay; ++n) {
-        if (display_taken(n))
-            continue;
-        std::string display = ":" + std::to_string(n);
-        pid_t pid = spawn_xvfb(display);
-        if (pid < 0)
-            return failure("Xvfb could not be started");
-        if (wait_until_ready(pid, display, 20s))
-            return std::unique_ptr<PrivateXServer>(new PrivateXServer(pid, display));
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return failure("no pipe for Xvfb");
+    pid_t pid = spawn_xvfb(fds[1]);
+    close(fds[1]);
+    std::string number = pid < 0 ? std::string() : read_display_number(fds[0], 30s);
+    close(fds[0]);
+    if (!number.empty())
+        return std::unique_ptr<PrivateXServer>(new PrivateXServer(pid, ":" + number));
+    if (pid >= 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
-    return failure("no free display number for Xvfb");
+    return failure("Xvfb did not start");
 }
 
 PrivateXServer::~PrivateXServer() {

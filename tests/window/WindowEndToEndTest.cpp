@@ -22,6 +22,11 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
+struct Size {
+    int width = kWidth;
+    int height = kHeight;
+};
+
 // The guide state the program should be in, rendered by the library.
 struct ExpectedScreen {
     size_t selection = 0;
@@ -30,7 +35,7 @@ struct ExpectedScreen {
     ScreenMode mode = ScreenMode::Guide;
 };
 
-Bitmap render_expected(const ExpectedScreen& screen) {
+Bitmap render_expected(const ExpectedScreen& screen, Size size = {}) {
     auto catalog = parse_catalog(kEndToEndCatalog);
     EXPECT_TRUE(catalog) << catalog.error();
     std::vector<const Category*> categories;
@@ -47,13 +52,14 @@ Bitmap render_expected(const ExpectedScreen& screen) {
     inputs.mode = screen.mode;
     inputs.volume = kDefaultVolume;
     inputs.favorites = &screen.favourites;
-    Renderer renderer(kWidth, kHeight);
+    Renderer renderer(size.width, size.height);
     render_frame(renderer, inputs);
     return renderer.back_buffer();
 }
 
+// Part of the screen; width 0 means all of it.
 struct Region {
-    int x = 0, y = 0, width = kWidth, height = kHeight;
+    int x = 0, y = 0, width = 0, height = 0;
 };
 
 // Where the window's picture and the frame first differ, or nothing.
@@ -61,6 +67,8 @@ std::optional<std::string> first_difference(const Screenshot& shot, const Bitmap
                                             Region region) {
     if (shot.width != int(frame.width) || shot.height != int(frame.height))
         return "window is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
+    if (region.width == 0)
+        region = {0, 0, shot.width, shot.height};
     size_t differing = 0;
     std::string first;
     for (int y = region.y; y < region.y + region.height; ++y)
@@ -100,15 +108,16 @@ struct WindowEndToEnd : testing::Test {
     }
 
     // Starts va-vu on the private display and waits for its window.
-    void start(std::map<std::string, std::string> extra_env = {}) {
+    void start(std::map<std::string, std::string> extra_env = {}, Size size = {}) {
         ProgramOptions options;
         options.working_directory = dir.path();
         options.env = std::move(extra_env);
         options.env["TRIMUI_SIMULATOR"] = "1";
         options.env["DISPLAY"] = server->display_name();
         va = std::make_unique<RunningProgram>(options);
-        ASSERT_TRUE(
-            va->wait_for_line("[Window] Showing the screen in a 1280x720 desktop window", 30s))
+        const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ASSERT_TRUE(va->wait_for_line(
+            "[Window] Showing the screen in a " + geometry + " desktop window", 30s))
             << va->output();
         auto found = client->wait_for_window("VA-VU");
         ASSERT_TRUE(found) << "no mapped window titled VA-VU";
@@ -182,6 +191,15 @@ TEST_P(WindowRenderers, ShowsTheRenderedGuideAsKeysChangeIt) {
     client->request_close(window);
     expect_exit_status(0);
     EXPECT_EQ(va->lines().back(), "[Main] Clean exit (not playing).");
+}
+
+TEST_F(WindowEndToEnd, TheBrickGetsItsOwnPanelSize) {
+    const Size brick{1024, 768};
+    ASSERT_NO_FATAL_FAILURE(start({{"TRIMUI_DEVICE", "TrimUI Brick"}}, brick));
+    ASSERT_NO_FATAL_FAILURE(key("Down", "Down"));
+    ExpectedScreen screen;
+    screen.selection = 1;
+    EXPECT_TRUE(shows(render_expected(screen, brick)));
 }
 
 TEST_F(WindowEndToEnd, ClosingWhilePlayingAsksFirstAndEscapeLeaves) {

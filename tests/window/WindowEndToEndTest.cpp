@@ -57,6 +57,17 @@ Bitmap render_expected(const ExpectedScreen& screen, Size size = {}) {
     return renderer.back_buffer();
 }
 
+// `frame` enlarged `factor` times pixel by pixel, at (left, top) in a black
+// width × height picture.
+Bitmap enlarged(const Bitmap& frame, int factor, Size size, int left, int top) {
+    Bitmap out(std::uint32_t(size.width), std::uint32_t(size.height), 0xFF000000);
+    for (int y = 0; y < int(frame.height) * factor; ++y)
+        for (int x = 0; x < int(frame.width) * factor; ++x)
+            out.row(std::uint32_t(top + y))[left + x] =
+                frame.at(std::uint32_t(x / factor), std::uint32_t(y / factor));
+    return out;
+}
+
 // Part of the screen; width 0 means all of it.
 struct Region {
     int x = 0, y = 0, width = 0, height = 0;
@@ -191,6 +202,19 @@ TEST_P(WindowRenderers, ShowsTheRenderedGuideAsKeysChangeIt) {
     client->request_close(window);
     expect_exit_status(0);
     EXPECT_EQ(va->lines().back(), "[Main] Clean exit (not playing).");
+}
+
+TEST_P(WindowRenderers, AResizedWindowKeepsTheAspectAndSharpPixels) {
+    std::map<std::string, std::string> env;
+    if (std::string(GetParam()) != "default")
+        env["SDL_RENDER_DRIVER"] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(env));
+    const Bitmap guide = render_expected({});
+    client->resize(window, 2 * kWidth, 2 * kHeight);
+    EXPECT_TRUE(shows(enlarged(guide, 2, {2 * kWidth, 2 * kHeight}, 0, 0))) << "twice the size";
+    // Wider than 16:9: black bars left and right, the frame at its own size.
+    client->resize(window, kWidth + 120, kHeight);
+    EXPECT_TRUE(shows(enlarged(guide, 1, {kWidth + 120, kHeight}, 60, 0))) << "with bars";
 }
 
 TEST_F(WindowEndToEnd, TheBrickGetsItsOwnPanelSize) {

@@ -46,7 +46,7 @@ pid_t spawn_xvfb(int display_fd) {
     // No reset when the last client leaves: between tests nobody may be
     // connected, and a resetting server refuses connections for a while.
     std::vector<std::string> args = {"Xvfb",     "-displayfd", "3", "-nolisten",   "tcp",
-                                     "-noreset", "-screen",    "0", "1600x1000x24"};
+                                     "-noreset", "-screen",    "0", "2600x1500x24"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -220,6 +220,14 @@ std::optional<Screenshot> XClient::capture(unsigned long window) {
         }
     XDestroyImage(image);
     return shot;
+}
+
+void XClient::resize(unsigned long window, int width, int height) {
+    Display* d = display_of(m_display);
+    // To the screen's corner: a picture of a window can only be taken of
+    // what lies on the screen.
+    XMoveResizeWindow(d, window, 0, 0, unsigned(width), unsigned(height));
+    XSync(d, False);
 }
 
 void XClient::request_close(unsigned long window) {

@@ -65,6 +65,8 @@ class XClient {
     bool tap(const std::string& keysym_name);
     bool press(const std::string& keysym_name, bool down);
     std::optional<Screenshot> capture(unsigned long window);
+    // Resizes `window` as a user dragging its corner would.
+    void resize(unsigned long window, int width, int height);
     void request_close(unsigned long window);
 
   private:

@@ -76,6 +76,7 @@ class SdlWindow final : public DesktopWindow {
     std::string renderer_name() const;
 
   private:
+    Result<void> create_renderer();
     void pump();
     void handle_window_event(const SDL_WindowEvent& event);
     void draw();
@@ -114,20 +115,8 @@ Result<void> SdlWindow::open() {
     if (!m_window)
         return failure(SDL_GetError());
     SDL_SetWindowMinimumSize(m_window, width / 4, height / 4);
-    // No vsync: the main loop paces the frames, and presenting must never
-    // hold it up.
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-    if (!m_renderer)
-        return failure(SDL_GetError());
-    // A renderer the user chose stays; otherwise GL without a GPU makes way
-    // for the software path, straight onto the window (no GL underneath).
-    if (!SDL_getenv("SDL_RENDER_DRIVER") && gl_on_cpu(m_renderer)) {
-        SDL_DestroyRenderer(m_renderer);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_renderer)
-            return failure(SDL_GetError());
-    }
+    if (auto created = create_renderer(); !created)
+        return created;
     // The back buffer's words are 0xAARRGGBB in native order, which is what
     // SDL calls ARGB8888: frames go in without conversion.
     m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -137,6 +126,24 @@ Result<void> SdlWindow::open() {
     SDL_SetTextureScaleMode(m_texture, m_scale_mode);
     // Keys are read as keys; text input would only start an input method.
     SDL_StopTextInput();
+    return {};
+}
+
+Result<void> SdlWindow::create_renderer() {
+    // No vsync: the main loop paces the frames, and presenting must never
+    // hold it up.
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        return failure(SDL_GetError());
+    // A renderer the user chose stays; otherwise GL without a GPU makes way
+    // for the software path, straight onto the window (no GL underneath).
+    if (SDL_getenv("SDL_RENDER_DRIVER") || !gl_on_cpu(m_renderer))
+        return {};
+    SDL_DestroyRenderer(m_renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer)
+        return failure(SDL_GetError());
     return {};
 }
 

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need. Idempotent: when
-# everything is present nothing is fetched, so it also works offline.
+# Installs the Debian packages the build and the tests need (SDL2 for the
+# simulator's desktop window; Xvfb and the X11 client libraries for its
+# tests). Idempotent: when everything is present nothing is fetched, so it
+# also works offline.
 #
 #   scripts/install-deps.sh          build, run and test
 #   scripts/install-deps.sh fuzz     also clang 16 for the libFuzzer targets
@@ -16,7 +18,7 @@ PACKAGES="build-essential cmake pkg-config ccache
 rapidjson-dev libfreetype-dev fonts-dejavu-core fonts-symbola python3-fonttools libzip-dev libpng-dev libsodium-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3 python3-nacl
-zlib1g-dev libcurl4-openssl-dev"
+zlib1g-dev libcurl4-openssl-dev libsdl2-dev xvfb libx11-dev libxtst-dev"
 
 for extra in "$@"; do
     case "$extra" in

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds va-vu and starts it in simulator mode on its compiled-in defaults:
-# type keys (w/a/s/d, Enter, ...) followed by Enter on standard input.
+# Builds va-vu and starts it in simulator mode on its compiled-in defaults.
+# On a desktop the screen shows in a window that takes the keys (arrows,
+# Enter, Backspace, ...); in the terminal, type keys (w/a/s/d, Enter, ...)
+# followed by Enter on standard input.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

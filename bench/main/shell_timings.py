@@ -13,10 +13,16 @@ Figures:
     first iteration logs it);
   * guide CPU: user+system time of an idle guide over 10 s (60 frames/s);
   * full-screen CPU: user+system time over 30 s once a stand-in engine's
-    video is "active".
+    video is "active";
+  * window CPU (when Xvfb is installed): the idle guide again, each frame
+    also shown in the desktop window on a private Xvfb, beside the same
+    guide without a display, alternated in the same run; as the program
+    chooses (SDL's software path: Xvfb has no GPU) and with OpenGL drawn by
+    Mesa on the CPU, plus the X server's own CPU.
 """
 import os
 import select
+import shutil
 import statistics
 import subprocess
 import sys
@@ -43,19 +49,29 @@ def cpu_seconds(pid):
 
 
 class Program:
-    def __init__(self, binary, cwd):
-        env = dict(os.environ, TRIMUI_SIMULATOR="1")
+    def __init__(self, binary, cwd, extra_env=None):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(TRIMUI_SIMULATOR="1", **(extra_env or {}))
         self.proc = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, text=True)
+                                     stdout=subprocess.PIPE, bufsize=0)
         self.started = time.monotonic()
+        self.pending = b""
 
     def wait_for(self, needle, timeout=20):
+        # Reads the pipe itself: a buffered reader would hold lines that
+        # select() no longer reports, and a quiet program would never wake it.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             ready, _, _ = select.select([self.proc.stdout], [], [], 0.05)
-            if ready:
-                line = self.proc.stdout.readline()
-                if needle in line:
+            if not ready:
+                continue
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            self.pending += chunk
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                if needle.encode() in line:
                     return time.monotonic()
         raise RuntimeError(f"no line with {needle!r}")
 
@@ -96,14 +112,59 @@ def cpu_over(program, seconds):
     return (cpu_seconds(program.proc.pid) - before) / seconds * 100
 
 
-def idle_guide(binary):
+def idle_guide(binary, extra_env=None, ready="[Catalog]", others=()):
+    """CPU of the program (and of `others`, by PID) over 10 s of idle guide."""
     with tempfile.TemporaryDirectory() as cwd:
-        program = Program(binary, cwd)
-        program.wait_for("[Catalog]")
+        program = Program(binary, cwd, extra_env)
+        program.wait_for(ready)
         time.sleep(1)
+        before = [cpu_seconds(pid) for pid in others]
         usage = cpu_over(program, 10)
+        after = [cpu_seconds(pid) for pid in others]
         program.stop()
-    return usage
+    return usage, [(a - b) / 10 * 100 for a, b in zip(after, before)]
+
+
+def start_xvfb():
+    """A private Xvfb; it picks a display number free in this network
+    namespace (shared with the rest of the machine) and writes it to the
+    -displayfd pipe once it accepts clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                             "-noreset", "-screen", "0", "1600x1000x24"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 30)
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            xvfb.kill()
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return xvfb, f":{number.decode().strip()}"
+
+
+def window_cpu(binary, rounds=3):
+    """Idle-guide CPU without a display and with the window, alternated."""
+    xvfb, display = start_xvfb()
+    figures = {"no display": [], "window": [], "window, OpenGL on the CPU": [], "Xvfb": []}
+    try:
+        for _ in range(rounds):
+            figures["no display"].append(idle_guide(binary)[0])
+            usage, (server,) = idle_guide(binary, {"DISPLAY": display}, "[Window] Showing",
+                                          [xvfb.pid])
+            figures["window"].append(usage)
+            figures["Xvfb"].append(server)
+            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "opengl"},
+                                  "[Window] Showing")
+            figures["window, OpenGL on the CPU"].append(usage)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    return figures
 
 
 def fullscreen(binary):
@@ -128,8 +189,15 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
     print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
-    print(f"idle guide CPU over 10 s: {idle_guide(binary):.1f} % of one core")
+    print(f"idle guide CPU over 10 s: {idle_guide(binary)[0]:.1f} % of one core")
     print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
+    if shutil.which("Xvfb"):
+        for what, values in window_cpu(binary).items():
+            shown = " / ".join(f"{v:.1f}" for v in values)
+            print(f"idle guide CPU over 10 s, {what}: {shown} % of one core "
+                  f"(median {statistics.median(values):.1f})")
+    else:
+        print("window CPU: skipped, Xvfb is not installed")
 
 
 if __name__ == "__main__":

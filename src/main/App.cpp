@@ -12,6 +12,7 @@
 #include "player/AudioControl.h"
 #include "player/Player.h"
 #include "player/SessionRestore.h"
+#include "window/DesktopWindow.h"
 
 #include <csignal>
 
@@ -55,8 +56,13 @@ int run_app() {
     LoadedCatalog catalog = load_catalog();
     FavoritesSet favorites = load_favorites();
 
+    // Only a simulator has a window: on the device the panel shows the frames.
+    std::unique_ptr<DesktopWindow> window;
+    if (framebuffer.is_simulator())
+        window = open_desktop_window({framebuffer.width(), framebuffer.height()}, action_sender);
+
     PlayerPlayback playback(player, audio);
-    FramebufferDisplay display(framebuffer, renderer);
+    FramebufferDisplay display(framebuffer, renderer, window.get());
     ThreadWorkers workers;
     RealSystem system;
     Shell shell({playback, display, workers, system}, std::move(catalog), std::move(favorites),

@@ -33,11 +33,11 @@ void FullscreenMode::start_stream() {
 
 void FullscreenMode::draw_or_yield() {
     if (m_active)
-        return;
+        return m_ports.display.idle();
     if (m_ports.system.stream_marker_exists()) {
         log_line("[Main] Stream active! Yielding /dev/fb0 to FFmpeg.");
         m_active = true;
-        return;
+        return m_ports.display.idle();
     }
     m_ports.display.draw_connecting_page(m_channel.name, m_pass);
 }

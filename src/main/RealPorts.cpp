@@ -28,13 +28,24 @@ void PlayerPlayback::start_stream(const Channel& channel) {
 
 void FramebufferDisplay::draw_frame(const FrameInputs& inputs) {
     render_frame(m_renderer, inputs);
-    m_framebuffer.present(m_renderer.back_buffer());
+    present();
 }
 
 void FramebufferDisplay::draw_connecting_page(std::string_view channel_name,
                                               std::uint32_t pass_counter) {
     render_connecting_page(m_renderer, channel_name, pass_counter);
+    present();
+}
+
+void FramebufferDisplay::idle() {
+    if (m_window)
+        m_window->pump_events();
+}
+
+void FramebufferDisplay::present() {
     m_framebuffer.present(m_renderer.back_buffer());
+    if (m_window)
+        m_window->present(m_renderer.back_buffer());
 }
 
 ThreadWorkers::ThreadWorkers()

@@ -5,6 +5,7 @@
 #include "main/ShellPorts.h"
 #include "player/AudioControl.h"
 #include "player/Player.h"
+#include "window/DesktopWindow.h"
 
 #include <atomic>
 #include <functional>
@@ -32,17 +33,24 @@ class PlayerPlayback final : public PlaybackPort {
     AudioControl& m_audio;
 };
 
+// Every frame goes to the framebuffer and, in the simulator on a desktop, to
+// the window as well: both show the same back buffer.
 class FramebufferDisplay final : public DisplayPort {
   public:
-    FramebufferDisplay(Framebuffer& framebuffer, Renderer& renderer)
-        : m_framebuffer(framebuffer), m_renderer(renderer) {}
+    FramebufferDisplay(Framebuffer& framebuffer, Renderer& renderer,
+                       DesktopWindow* window = nullptr)
+        : m_framebuffer(framebuffer), m_renderer(renderer), m_window(window) {}
     void draw_frame(const FrameInputs& inputs) override;
     void draw_connecting_page(std::string_view channel_name, std::uint32_t pass_counter) override;
     void reset_pan() override { m_framebuffer.reset_pan(); }
+    void idle() override;
 
   private:
+    void present();
+
     Framebuffer& m_framebuffer;
     Renderer& m_renderer;
+    DesktopWindow* m_window;
 };
 
 // Starts update workers on detached threads, at most one of each kind at a

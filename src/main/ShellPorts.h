@@ -39,6 +39,9 @@ class DisplayPort {
     virtual void draw_connecting_page(std::string_view channel_name,
                                       std::uint32_t pass_counter) = 0;
     virtual void reset_pan() = 0;
+    // Called on each full-screen pass that draws nothing because the screen
+    // is lent to the stream engine; a desktop window still hears its keys.
+    virtual void idle() {}
 };
 
 class WorkerPort {

@@ -1,5 +1,6 @@
 // The whole program as a user meets it: the real va-vu binary in a private
 // namespace, driven through its command pipe, with a fixture stream engine.
+#include "support/EndToEndFixtures.h"
 #include "support/RunningProgram.h"
 #include "support/TestSupport.h"
 
@@ -12,36 +13,6 @@
 
 namespace vavu::test {
 namespace {
-
-const char* kCatalog = R"({
-  "version": "t1",
-  "categories": [
-    {"id": "all", "name": "Tất Cả"},
-    {"id": "news", "name": "Tin"},
-    {"id": "kids", "name": "Trẻ"}
-  ],
-  "channels": [
-    {"id": "n1", "name": "News One", "category": "news", "streamUrl": "http://127.0.0.1:9/n1.m3u8"},
-    {"id": "n2", "name": "News Two", "category": "news", "streamUrl": "http://127.0.0.1:9/n2.m3u8"},
-    {"id": "k1", "name": "Kids One", "category": "kids", "streamUrl": "http://127.0.0.1:9/k1.m3u8"},
-    {"id": "k2", "name": "Kids Two", "category": "kids", "streamUrl": "http://127.0.0.1:9/k2.m3u8"},
-    {"id": "k3", "name": "Kids Three", "category": "kids", "streamUrl": "http://127.0.0.1:9/k3.m3u8"},
-    {"id": "k4", "name": "Kids Four", "category": "kids", "streamUrl": "http://127.0.0.1:9/k4.m3u8"},
-    {"id": "k5", "name": "Kids Five", "category": "kids", "streamUrl": "http://127.0.0.1:9/k5.m3u8"}
-  ]
-})";
-
-// A stand-in for the stream engine: records its URL, shows "video" after
-// ENGINE_MARKER_DELAY seconds by creating the marker, runs a decoder-like
-// child whose PID it publishes, and ends after ENGINE_LIFETIME seconds.
-const char* kEngine = R"(#!/bin/sh
-echo "$1" >> /tmp/engine_starts
-sleep "${ENGINE_MARKER_DELAY:-0.2}"
-sleep "${ENGINE_LIFETIME:-600}" &
-echo $! > /tmp/qm_tv_stream.pid
-: > /tmp/qm_tv_playing
-wait
-)";
 
 pid_t pid_from_file(const std::string& path) {
     try {
@@ -65,9 +36,9 @@ struct ShellEndToEnd : testing::Test {
     void SetUp() override {
         if (!in_sandbox())
             GTEST_SKIP() << "needs the root sandbox";
-        write_file(dir.file("channels.json"), kCatalog);
+        write_file(dir.file("channels.json"), kEndToEndCatalog);
         mkdir(dir.file("bin").c_str(), 0755);
-        write_script(dir.file("bin/play_stream.sh"), kEngine);
+        write_script(dir.file("bin/play_stream.sh"), kEndToEndEngine);
     }
 
     std::unique_ptr<RunningProgram> start(std::vector<std::string> extra_argv = {}) {
@@ -168,23 +139,6 @@ TEST_F(ShellEndToEnd, FourQueuedDownsSwitchFourTimes) {
     EXPECT_TRUE(va->wait_for_line("[Main] Resumed TV Guide UI rendering"));
 }
 
-// A session left by an earlier run: an engine-like process in its own group
-// and the session file naming it.
-pid_t start_background_session() {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        execlp("sleep", "sleep", "600", nullptr);
-        _exit(127);
-    }
-    write_file(
-        "/tmp/qm_tv_state.json",
-        R"({"station_id":"kids two","station_name":"Kids Two","stream_url":"http://127.0.0.1:9/k2.m3u8",)"
-        R"("frequency":"Live Stream","pid":)" +
-            std::to_string(pid) + R"(,"started_at":1})");
-    return pid;
-}
-
 TEST_F(ShellEndToEnd, BackgroundExitThenReconnectThenFullExit) {
     pid_t engine = start_background_session();
     {
@@ -225,6 +179,34 @@ TEST_F(ShellEndToEnd, CleanExitWhenNothingPlays) {
     EXPECT_EQ(lines.back(), "[Main] Clean exit (not playing).");
 }
 
+// Without a desktop display the simulator tries no window and says nothing
+// about one; a display that cannot be reached costs one notice line and
+// changes nothing else.
+TEST_F(ShellEndToEnd, NoWindowWithoutAReachableDisplay) {
+    auto run = [&](std::optional<std::string> display) {
+        if (display)
+            env["DISPLAY"] = *display;
+        auto va = start();
+        command("DOWN");
+        EXPECT_TRUE(va->wait_for_line("[Main] Received action: Down"));
+        command("EXIT");
+        expect_exit_status(*va, 0);
+        env.erase("DISPLAY");
+        return va->lines();
+    };
+    auto without = run(std::nullopt);
+    for (auto const& line : without)
+        EXPECT_EQ(line.find("[Window]"), std::string::npos) << line;
+    // Nothing listens on this display in the sandbox's fresh /tmp.
+    auto unreachable = run("unix:/nonexistent-vavu-display");
+    auto notice = std::find_if(unreachable.begin(), unreachable.end(), [](auto const& line) {
+        return line.starts_with("[Window] Notice: Could not open the desktop window (");
+    });
+    ASSERT_NE(notice, unreachable.end());
+    unreachable.erase(notice);
+    EXPECT_EQ(unreachable, without);
+}
+
 TEST_F(ShellEndToEnd, SurvivesALauncherThatStopsReadingItsLog) {
     int log_pipe[2];
     ASSERT_EQ(pipe(log_pipe), 0);
@@ -235,6 +217,8 @@ TEST_F(ShellEndToEnd, SurvivesALauncherThatStopsReadingItsLog) {
         if (chdir(dir.path().c_str()) != 0)
             _exit(126);
         setenv("TRIMUI_SIMULATOR", "1", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         execl(binary_path().c_str(), binary_path().c_str(), nullptr);
         _exit(127);
     }

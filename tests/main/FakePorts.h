@@ -48,8 +48,10 @@ class FakeDisplay final : public DisplayPort {
         last_pass = pass;
     }
     void reset_pan() override { ++pan_resets; }
+    void idle() override { ++idles; }
 
     int frames = 0;
+    int idles = 0;
     ScreenMode last_mode = ScreenMode::Guide;
     size_t last_channels = 0;
     std::vector<std::string> connecting;

@@ -49,6 +49,8 @@ TEST_F(FullscreenFixture, ConnectingPageUntilTheMarkerThenNothingIsDrawn) {
     };
     run();
     EXPECT_EQ(display.connecting.size(), 4u); // passes at 0, 50, 100, 150 ms
+    // Passes at 200 to 950 ms draw nothing but still let a window hear keys.
+    EXPECT_EQ(display.idles, 16);
     EXPECT_EQ(display.connecting.front(), "B");
     EXPECT_EQ(playback.calls, (std::vector<std::string>{"start B", "stop"}));
     EXPECT_EQ(display.pan_resets, 1);

@@ -47,7 +47,7 @@ class UpdateEndToEnd : public testing::Test {
         options.working_directory = cwd.path();
         options.env = {{"TRIMUI_SIMULATOR", "1"},
                        {"PATH", curl.bin_dir() + ":" + std::string(std::getenv("PATH"))}};
-        options.unset_env = {"TRIMUI_DEVICE"};
+        options.unset_env = {"TRIMUI_DEVICE", "DISPLAY", "WAYLAND_DISPLAY"};
         auto program = std::make_unique<test::RunningProgram>(options);
         EXPECT_TRUE(test::send_command("OTA\n"));
         EXPECT_TRUE(program->wait_for_line("[OTA] Checking for system update at:"))

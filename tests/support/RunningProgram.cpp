@@ -144,6 +144,21 @@ std::optional<ExitStatus> RunningProgram::wait_exit(std::chrono::milliseconds ti
     }
 }
 
+pid_t start_background_session() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        execlp("sleep", "sleep", "600", nullptr);
+        _exit(127);
+    }
+    write_file(
+        "/tmp/qm_tv_state.json",
+        R"({"station_id":"kids two","station_name":"Kids Two","stream_url":"http://127.0.0.1:9/k2.m3u8",)"
+        R"("frequency":"Live Stream","pid":)" +
+            std::to_string(pid) + R"(,"started_at":1})");
+    return pid;
+}
+
 bool send_command(const std::string& text, std::chrono::milliseconds timeout,
                   const std::string& fifo) {
     auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -19,7 +19,10 @@ struct ProgramOptions {
     std::vector<std::string> argv;          // defaults to { binary_path() }
     std::string working_directory;          // defaults to the test's cwd
     std::map<std::string, std::string> env; // added to (or replacing) the test's environment
-    std::vector<std::string> unset_env = {"TRIMUI_SIMULATOR", "TRIMUI_DEVICE"};
+    // A desktop the tests run on must not get windows: a test that wants one
+    // names its own display in `env`.
+    std::vector<std::string> unset_env = {"TRIMUI_SIMULATOR", "TRIMUI_DEVICE", "DISPLAY",
+                                          "WAYLAND_DISPLAY"};
 };
 
 // A program run the way a user would run it: its stdout is collected line by
@@ -62,6 +65,12 @@ class RunningProgram {
     bool m_eof = false;
     std::optional<ExitStatus> m_exit;
 };
+
+// A session left by an earlier run, for the program to reconnect to: an
+// engine-like process ("sleep 600") in its own group and the session file
+// "/tmp/qm_tv_state.json" naming it with station "Kids Two". Returns its PID
+// (our child: reap it once it is killed).
+pid_t start_background_session();
 
 // Writes one command line to the program's command pipe ("/tmp/qm_radio_cmd"),
 // waiting up to `timeout` for the program to have the pipe open.

@@ -2,8 +2,9 @@
 #
 # Fails when a module includes a header of a module at its own level or above
 # (other than itself). input and graphics share a level and know nothing of
-# each other; the compiled-in assets sit below everything.
-set(levels base=0 catalog=1 input=2 graphics=2 player=3 ota=4 main=5 assets=-1)
+# each other, nor do player and the desktop window; the compiled-in assets sit
+# below everything.
+set(levels base=0 catalog=1 input=2 graphics=2 player=3 window=3 ota=4 main=5 assets=-1)
 
 function(level_of module out)
   foreach(entry IN LISTS levels)

@@ -164,7 +164,7 @@ TEST_F(ShellFixture, ARequestThatStartsNoCheckKeepsTheStatus) {
     workers.keep_running = true;
     press({Action::OtaUpdate});
     workers.senders.back().send(
-        ManifestReady{OtaManifest{"id", "2.0.0", "https://x/p.zip", "", ""}});
+        ManifestReady{OtaManifest{"id", "2.0.0", "https://x/p.zip", "", "", "", ""}});
     press({});
     // The check has reported but is not over yet: this request starts none.
     press({Action::Cancel, Action::OtaUpdate});

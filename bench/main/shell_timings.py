@@ -4,14 +4,18 @@
 Runs inside the test sandbox (private /tmp, /mnt and PID namespace, root),
 because the program runs `killall` on every stop. Usage:
 
-    bench/main/shell_timings.py build/release/src/main/va-vu [--runs 20]
+    bench/main/shell_timings.py build/release/src/main/va-vu [--runs 20] [--before OLD]
+
+With --before, the idle guide of an older build (for example one built from
+the previous commit) is measured in the same run, right after the new one.
 
 Figures:
   * start-up: process start until the first main-loop iteration, seen as the
     first "[Main] Received action" line for a command written into the pipe
     as soon as it exists (the action is queued before the loop starts, so the
     first iteration logs it);
-  * guide CPU: user+system time of an idle guide over 10 s (60 frames/s);
+  * guide CPU: user+system time of an idle guide over 30 s (still screen:
+    nothing plays, nothing changes);
   * full-screen CPU: user+system time over 30 s once a stand-in engine's
     video is "active".
 """
@@ -101,7 +105,7 @@ def idle_guide(binary):
         program = Program(binary, cwd)
         program.wait_for("[Catalog]")
         time.sleep(1)
-        usage = cpu_over(program, 10)
+        usage = cpu_over(program, 30)
         program.stop()
     return usage
 
@@ -128,7 +132,10 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
     print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
-    print(f"idle guide CPU over 10 s: {idle_guide(binary):.1f} % of one core")
+    print(f"idle guide CPU over 30 s: {idle_guide(binary):.2f} % of one core")
+    if "--before" in sys.argv:
+        before = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
+        print(f"idle guide CPU over 30 s, before: {idle_guide(before):.2f} % of one core")
     print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
 
 

@@ -252,7 +252,10 @@ void render_channel_area(Renderer& renderer, int width, int area_height,
 }
 
 static void render_guide(Renderer& r, const FrameInputs& in) {
-    r.fill_rect(0, 0, int(r.width()), int(r.height()), kBackground);
+    // The header band (rows 0-43) and the footer (the last 56 rows) are solid
+    // and cover the background completely, so only the rows between get it.
+    const int footer_top = int(r.height()) - 56;
+    r.fill_rect(0, 44, int(r.width()), footer_top - 44, kBackground);
     draw_badge_and_live(r);
     draw_category_title(r, in);
     draw_update_pill(r, in, draw_sleep_pill(r, in));

@@ -17,7 +17,8 @@ Figures:
   * guide CPU: user+system time of an idle guide over 30 s (still screen:
     nothing plays, nothing changes);
   * full-screen CPU: user+system time over 30 s once a stand-in engine's
-    video is "active".
+    video is "active";
+  * peak resident memory (VmHWM) of the program after the idle guide run.
 """
 import os
 import select
@@ -38,6 +39,8 @@ echo $! > /tmp/qm_tv_stream.pid
 wait
 """
 TICKS = os.sysconf("SC_CLK_TCK")
+# The device has 1 GB shared with the launcher and the stream engine.
+IDLE_BUDGET_MB = 64
 
 
 def cpu_seconds(pid):
@@ -94,6 +97,14 @@ def startup(binary, runs):
     return statistics.median(times)
 
 
+def peak_rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def cpu_over(program, seconds):
     before = cpu_seconds(program.proc.pid)
     time.sleep(seconds)
@@ -106,8 +117,9 @@ def idle_guide(binary):
         program.wait_for("[Catalog]")
         time.sleep(1)
         usage = cpu_over(program, 30)
+        peak = peak_rss_kb(program.proc.pid)
         program.stop()
-    return usage
+    return usage, peak
 
 
 def fullscreen(binary):
@@ -132,10 +144,12 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
     print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
-    print(f"idle guide CPU over 30 s: {idle_guide(binary):.2f} % of one core")
+    usage, peak = idle_guide(binary)
+    print(f"idle guide CPU over 30 s: {usage:.2f} % of one core")
+    print(f"idle guide peak resident memory: {peak / 1024:.1f} MB (budget {IDLE_BUDGET_MB} MB)")
     if "--before" in sys.argv:
         before = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
-        print(f"idle guide CPU over 30 s, before: {idle_guide(before):.2f} % of one core")
+        print(f"idle guide CPU over 30 s, before: {idle_guide(before)[0]:.2f} % of one core")
     print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
 
 

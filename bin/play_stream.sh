@@ -127,6 +127,12 @@ watch_progress() {
 }
 
 # Runs the decoder for URL $1 with the audio going to format $2, target $3.
+# Pacing is done by the realtime filters, not by -re: -re throttles reading
+# from the first packet, so the first frame waited until the first audio
+# packet of the stream was due in real time (a fifth of a second and more on
+# common streams); the filters let the start burst through and pace from the
+# first decoded frame on. The progress report comes every 20 ms, so the
+# marker follows the first frame within that.
 # The decoder writes its own PID just before it becomes ffmpeg, so the file
 # always names the live decoder. The tee output lets a stream without sound
 # (or without picture) play: a branch whose stream is missing is dropped.
@@ -135,11 +141,11 @@ watch_progress() {
 # output, which the caller pipes into watch_progress.
 run_decoder() {
     sh -c 'echo $$ >"$0" && exec "$@"' "$PID_FILE" \
-        "$FFMPEG" -nostdin -hide_banner -loglevel error -re \
-        -progress pipe:1 -stats_period 0.2 \
+        "$FFMPEG" -nostdin -hide_banner -loglevel error \
+        -progress pipe:1 -stats_period 0.02 \
         -i "$1" \
-        -map '0:v:0?' -vf "$(video_filter)" -c:v rawvideo \
-        -map '0:a:0?' -ac "$AUDIO_CHANNELS" -ar "$AUDIO_RATE" -c:a pcm_s16le \
+        -map '0:v:0?' -vf "realtime,$(video_filter)" -c:v rawvideo \
+        -map '0:a:0?' -af arealtime -ac "$AUDIO_CHANNELS" -ar "$AUDIO_RATE" -c:a pcm_s16le \
         -f tee "[f=image2:update=1:select=v:onfail=ignore]$FB_DEVICE|[f=$2:select=a:onfail=ignore]$3"
 }
 

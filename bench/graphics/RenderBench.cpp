@@ -36,19 +36,33 @@ struct GuideScene {
     SceneState state;
     FrameInputs& inputs = state.inputs;
 
-    GuideScene() {
+    explicit GuideScene(std::string_view name) {
         auto parsed = parse_catalog(embedded_channels_json());
         if (!parsed) {
             std::fprintf(stderr, "embedded catalog: %s\n", parsed.error().c_str());
             std::exit(1);
         }
         catalog = std::move(*parsed);
-        prepare_scene(state, "guide-playing", catalog);
+        prepare_scene(state, name, catalog);
     }
 };
 
 GuideScene& scene() {
-    static GuideScene s;
+    static GuideScene s("guide-playing");
+    return s;
+}
+
+// The dialogs over the same guide (not playing there: the snapshot scenes).
+GuideScene& exit_scene() {
+    static GuideScene s("exit-dialog");
+    return s;
+}
+GuideScene& update_scene() {
+    static GuideScene s("update-available");
+    return s;
+}
+GuideScene& still_guide_scene() {
+    static GuideScene s("guide");
     return s;
 }
 
@@ -75,8 +89,7 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 
-void BM_GuideFrame(benchmark::State& state) {
-    GuideScene& s = scene();
+void frame_loop(benchmark::State& state, GuideScene& s) {
     Renderer renderer(kWidth, kHeight);
     std::vector<std::uint32_t> device(size_t(kWidth) * kHeight);
     render_frame(renderer, s.inputs); // first frame fills the glyph cache
@@ -91,6 +104,9 @@ void BM_GuideFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         double(vavu::bench::heap_allocations() - before) / double(frames ? frames : 1);
+}
+void BM_GuideFrame(benchmark::State& state) {
+    frame_loop(state, scene());
 }
 BENCHMARK(BM_GuideFrame)->Unit(benchmark::kMicrosecond);
 
@@ -163,6 +179,22 @@ BENCHMARK_CAPTURE(BM_HugeTextFrame, update_dialog_normal, "update-available", Te
 BENCHMARK_CAPTURE(BM_HugeTextFrame, update_dialog_all_texts, "update-available", Texts::All)
     ->Unit(benchmark::kMillisecond);
 
+// The guide the dialogs are drawn over, for their ratios.
+void BM_StillGuideFrame(benchmark::State& state) {
+    frame_loop(state, still_guide_scene());
+}
+BENCHMARK(BM_StillGuideFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ExitDialogFrame(benchmark::State& state) {
+    frame_loop(state, exit_scene());
+}
+BENCHMARK(BM_ExitDialogFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateDialogFrame(benchmark::State& state) {
+    frame_loop(state, update_scene());
+}
+BENCHMARK(BM_UpdateDialogFrame)->Unit(benchmark::kMicrosecond);
+
 // Keeps each benchmark's median so the ratio can be printed at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
@@ -201,6 +233,11 @@ int main(int argc, char** argv) {
     if (floor > 0 && frame > 0)
         std::printf("guide frame / floor = %.2f (CPU medians %.1f us / %.1f us), %zu channels\n",
                     frame / floor, frame, floor, scene().state.channels.size());
+    const double still = reporter.medians["BM_StillGuideFrame"];
+    for (const char* dialog : {"BM_ExitDialogFrame", "BM_UpdateDialogFrame"})
+        if (still > 0 && reporter.medians[dialog] > 0)
+            std::printf("%s / guide under it = %.2f (%.1f us / %.1f us)\n", dialog,
+                        reporter.medians[dialog] / still, reporter.medians[dialog], still);
     benchmark::Shutdown();
     return 0;
 }

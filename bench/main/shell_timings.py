@@ -4,14 +4,18 @@
 Runs inside the test sandbox (private /tmp, /mnt and PID namespace, root),
 because the program runs `killall` on every stop. Usage:
 
-    bench/main/shell_timings.py build/release/src/main/va-vu [--runs 20]
+    bench/main/shell_timings.py build/release/src/main/va-vu [--runs 20] [--before OLD]
+
+With --before, the idle guide of an older build (for example one built from
+the previous commit) is measured in the same run, right after the new one.
 
 Figures:
   * start-up: process start until the first main-loop iteration, seen as the
     first "[Main] Received action" line for a command written into the pipe
     as soon as it exists (the action is queued before the loop starts, so the
     first iteration logs it);
-  * guide CPU: user+system time of an idle guide over 10 s (60 frames/s);
+  * guide CPU: user+system time of an idle guide over 30 s (still screen:
+    nothing plays, nothing changes);
   * full-screen CPU: user+system time over 30 s once a stand-in engine's
     video is "active";
   * window CPU (when Xvfb is installed): the idle guide again, each frame
@@ -19,6 +23,7 @@ Figures:
     guide without a display, alternated in the same run; as the program
     chooses (SDL's software path: Xvfb has no GPU) and with OpenGL drawn by
     Mesa on the CPU, plus the X server's own CPU.
+  * peak resident memory (VmHWM) of the program after the idle guide run.
 """
 import os
 import select
@@ -40,6 +45,8 @@ echo $! > /tmp/qm_tv_stream.pid
 wait
 """
 TICKS = os.sysconf("SC_CLK_TCK")
+# The device has 1 GB shared with the launcher and the stream engine.
+IDLE_BUDGET_MB = 64
 
 
 def cpu_seconds(pid):
@@ -106,23 +113,33 @@ def startup(binary, runs):
     return statistics.median(times)
 
 
+def peak_rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
 def cpu_over(program, seconds):
     before = cpu_seconds(program.proc.pid)
     time.sleep(seconds)
     return (cpu_seconds(program.proc.pid) - before) / seconds * 100
 
 
-def idle_guide(binary, extra_env=None, ready="[Catalog]", others=()):
-    """CPU of the program (and of `others`, by PID) over 10 s of idle guide."""
+def idle_guide(binary, extra_env=None, ready="[Catalog]", others=(), seconds=10):
+    """CPU of the program (and of `others`, by PID) over `seconds` of idle
+    guide, and the program's peak resident memory."""
     with tempfile.TemporaryDirectory() as cwd:
         program = Program(binary, cwd, extra_env)
         program.wait_for(ready)
         time.sleep(1)
         before = [cpu_seconds(pid) for pid in others]
-        usage = cpu_over(program, 10)
+        usage = cpu_over(program, seconds)
         after = [cpu_seconds(pid) for pid in others]
+        peak = peak_rss_kb(program.proc.pid)
         program.stop()
-    return usage, [(a - b) / 10 * 100 for a, b in zip(after, before)]
+    return usage, peak, [(a - b) / seconds * 100 for a, b in zip(after, before)]
 
 
 def start_xvfb():
@@ -154,12 +171,12 @@ def window_cpu(binary, rounds=3):
     try:
         for _ in range(rounds):
             figures["no display"].append(idle_guide(binary)[0])
-            usage, (server,) = idle_guide(binary, {"DISPLAY": display}, "[Window] Showing",
-                                          [xvfb.pid])
+            usage, _, (server,) = idle_guide(binary, {"DISPLAY": display}, "[Window] Showing",
+                                             [xvfb.pid])
             figures["window"].append(usage)
             figures["Xvfb"].append(server)
-            usage, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "opengl"},
-                                  "[Window] Showing")
+            usage, _, _ = idle_guide(binary, {"DISPLAY": display, "SDL_RENDER_DRIVER": "opengl"},
+                                     "[Window] Showing")
             figures["window, OpenGL on the CPU"].append(usage)
     finally:
         xvfb.terminate()
@@ -189,7 +206,12 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 20
     print(f"start-up to first iteration, median of {runs}: {startup(binary, runs):.1f} ms")
-    print(f"idle guide CPU over 10 s: {idle_guide(binary)[0]:.1f} % of one core")
+    usage, peak, _ = idle_guide(binary, seconds=30)
+    print(f"idle guide CPU over 30 s: {usage:.2f} % of one core")
+    print(f"idle guide peak resident memory: {peak / 1024:.1f} MB (budget {IDLE_BUDGET_MB} MB)")
+    if "--before" in sys.argv:
+        before = os.path.abspath(sys.argv[sys.argv.index("--before") + 1])
+        print(f"idle guide CPU over 30 s, before: {idle_guide(before, seconds=30)[0]:.2f} % of one core")
     print(f"active full-screen CPU over 30 s: {fullscreen(binary):.2f} % of one core")
     if shutil.which("Xvfb"):
         for what, values in window_cpu(binary).items():

@@ -1,7 +1,8 @@
 # ffmpeg for the stream engine (bin/play_stream.sh), static, with only what the
 # engine asks of it: HLS over HTTP(S) carrying MPEG-TS, fMP4 or raw AAC/MP3
 # segments; H.264, HEVC, AAC and MPEG audio decoding; the -vf chain
-# (scale, pad, format) plus what ffmpeg inserts on its own for -ac/-ar and
+# (realtime pacing, scale, pad, format; arealtime for the sound) plus what
+# ffmpeg inserts on its own for -ac/-ar and
 # pixel-format conversion; the tee of image2 frames onto the framebuffer and
 # raw s16le PCM; the progress report on a pipe.
 #
@@ -31,7 +32,7 @@ build() {
         --enable-demuxer=hls,mpegts,mov,aac,mp3 \
         --enable-parser=h264,hevc,aac,aac_latm,mpegaudio \
         --enable-decoder=h264,hevc,aac,aac_latm,mp3float,mp2float \
-        --enable-filter=scale,pad,format,aformat,aresample,null,anull \
+        --enable-filter=scale,pad,format,realtime,aformat,aresample,arealtime,null,anull \
         --enable-encoder=rawvideo,pcm_s16le \
         --enable-muxer=tee,image2,pcm_s16le >configure.log 2>&1 ||
         { tail -n 30 configure.log; return 1; }

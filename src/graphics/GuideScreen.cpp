@@ -262,13 +262,36 @@ void render_channel_area(Renderer& renderer, int width, int area_height,
     draw_detail_panel(renderer, inputs, width, p, area_height);
 }
 
+// The background where nothing solid covers it. The header band (rows 0-43)
+// and the footer (the last 56 rows) cover it completely, and so does the
+// detail panel between its rounded corners, so those parts are skipped.
+static void fill_guide_background(Renderer& r, int area_height) {
+    const int w = int(r.width());
+    const int footer_top = int(r.height()) - 56;
+    constexpr int kPanelRadius = 8;
+    const int straight_top = kAreaTop + kPanelRadius;
+    const int straight_bottom = kAreaTop + area_height - kPanelRadius;
+    if (straight_bottom <= straight_top) {
+        r.fill_rect(0, 44, w, footer_top - 44, kBackground);
+        return;
+    }
+    const int panel_left = list_width(w) + 26;
+    const int panel_end = w - 16;
+    r.fill_rect(0, 44, w, straight_top - 44, kBackground);
+    r.fill_rect(0, straight_top, panel_left, straight_bottom - straight_top, kBackground);
+    r.fill_rect(panel_end, straight_top, w - panel_end, straight_bottom - straight_top,
+                kBackground);
+    r.fill_rect(0, straight_bottom, w, footer_top - straight_bottom, kBackground);
+}
+
 static void render_guide(Renderer& r, const FrameInputs& in) {
-    r.fill_rect(0, 0, int(r.width()), int(r.height()), kBackground);
+    const int area_height = int(r.height()) - 154;
+    fill_guide_background(r, area_height);
     draw_badge_and_live(r);
     draw_category_title(r, in);
     draw_update_pill(r, in, draw_sleep_pill(r, in));
     draw_information_bar(r, in);
-    render_channel_area(r, int(r.width()), int(r.height()) - 154, in);
+    render_channel_area(r, int(r.width()), area_height, in);
     if (in.mode == ScreenMode::UpdateDialog) {
         r.dim_rect(0, 0, int(r.width()), int(r.height()));
         draw_update_dialog(r, update_status_of(in));

@@ -65,6 +65,28 @@ void fill_span(std::uint32_t* pixels, size_t count, std::uint32_t colour) {
     std::fill(pixels + i, pixels + count, colour);
 }
 
+// Modal darkening covers the whole screen under every dialog. Four pixels
+// at a time as eight 16-bit lanes (blue+green, red+alpha of each pixel):
+// v × 171 / 512 is v / 3 for every byte and fits a lane, so this is
+// `dim_pixel` exactly, in the vector instructions of any target (GCC and
+// Clang vector extensions: SSE2 on x86-64, NEON on arm64).
+void dim_span(std::uint32_t* pixels, size_t count) {
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    constexpr size_t kPixels = sizeof(Lanes) / 4;
+    const Lanes alpha = {0, 0xFF00, 0, 0xFF00, 0, 0xFF00, 0, 0xFF00};
+    size_t i = 0;
+    for (; i + kPixels <= count; i += kPixels) {
+        Lanes v;
+        std::memcpy(&v, pixels + i, sizeof v);
+        const Lanes low = ((v & 0xFF) * 171) >> 9;
+        const Lanes high = ((v >> 8) * 171) >> 9;
+        v = low | (high << 8) | alpha;
+        std::memcpy(pixels + i, &v, sizeof v);
+    }
+    for (; i < count; ++i)
+        pixels[i] = dim_pixel(pixels[i]);
+}
+
 // Distance of `p` into the corner square along one axis (0 on straight edges).
 std::int64_t corner_distance(std::int64_t p, std::int64_t start, std::int64_t length,
                              std::int64_t r) {
@@ -139,9 +161,7 @@ void Renderer::dim_rect(int x, int y, int w, int h) {
     const Span rows = clip(y, h, height());
     for (std::int64_t py = rows.begin; py < rows.end; ++py) {
         std::uint32_t* row = m_buffer.row(std::uint32_t(py));
-        for (std::int64_t px = cols.begin; px < cols.end; ++px) {
-            row[px] = dim_pixel(row[px]);
-        }
+        dim_span(row + cols.begin, size_t(std::max<std::int64_t>(cols.end - cols.begin, 0)));
     }
 }
 

@@ -58,6 +58,7 @@ void Shell::apply_update_event(UpdateEvent event) {
         m_update_status = UpdateAvailable{ready->manifest.version, ready->manifest.download_url};
     } else if (auto* updated = std::get_if<ChannelsUpdated>(&event)) {
         m_catalog.catalog = std::move(updated->catalog);
+        ++m_content_revision;
         m_update_status = UpdateChannelsUpdated{m_catalog.catalog.channels.size()};
     } else if (auto* failed = std::get_if<UpdateCheckFailed>(&event)) {
         m_update_status = UpdateFailed{std::move(failed->message)};
@@ -82,13 +83,24 @@ void Shell::drain_actions() {
 }
 
 void Shell::draw() {
+    refresh_frame_state();
+    FrameInputs inputs = frame_inputs();
+    if (m_damage.needs_drawing(inputs, m_content_revision, m_ports.system.now()))
+        m_ports.display.draw_frame(inputs);
+}
+
+void Shell::refresh_frame_state() {
     auto start = m_ports.playback.stream_start_time();
     auto now = m_ports.system.now();
-    std::uint64_t elapsed = 0;
+    m_elapsed_seconds = 0;
     if (start && now > *start)
-        elapsed = static_cast<std::uint64_t>(
+        m_elapsed_seconds = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(now - *start).count());
     m_ports.playback.query_status_into(m_player_status);
+    m_volume = m_ports.playback.volume();
+}
+
+FrameInputs Shell::frame_inputs() const {
     FrameInputs inputs;
     inputs.categories = m_categories;
     inputs.category_index = m_position.category;
@@ -98,13 +110,13 @@ void Shell::draw() {
     inputs.update_status = &m_update_status;
     inputs.mode = m_mode;
     inputs.frame_counter = m_frame_counter;
-    inputs.volume = m_ports.playback.volume();
+    inputs.volume = m_volume;
     inputs.sleep_choice = m_sleep_timer.choice();
     inputs.sleep_active = m_sleep_timer.active();
     inputs.sleep_remaining_seconds = m_sleep_timer.remaining_seconds();
     inputs.favorites = &m_favorites;
-    inputs.elapsed_seconds = elapsed;
-    m_ports.display.draw_frame(inputs);
+    inputs.elapsed_seconds = m_elapsed_seconds;
+    return inputs;
 }
 
 void Shell::apply(Action action) {
@@ -202,6 +214,9 @@ void Shell::play_selected() {
     ScreenMode return_mode = m_mode;
     FullscreenMode fullscreen(m_ports, m_actions, m_view, m_position.selection);
     fullscreen.run();
+    // The engine and the connecting page have painted the display since the
+    // last guide frame.
+    m_damage.forget();
     m_mode = return_mode;
 }
 
@@ -209,6 +224,7 @@ void Shell::toggle_selected_favorite() {
     if (m_position.selection >= m_view.size())
         return;
     toggle_favorite(m_favorites, m_view[m_position.selection]->id, m_favorites_location);
+    ++m_content_revision;
 }
 
 void Shell::request_update_check() {

@@ -5,6 +5,7 @@
 #include "graphics/ScreenMode.h"
 #include "graphics/UpdateStatus.h"
 #include "input/Action.h"
+#include "main/FrameDamage.h"
 #include "main/Navigation.h"
 #include "main/ShellPorts.h"
 #include "main/SleepTimer.h"
@@ -42,6 +43,9 @@ class Shell {
     std::span<const Channel* const> view() const { return m_view; }
     std::span<const Category* const> categories() const { return m_categories; }
     UpdateEventSender update_sender() const { return m_update_sender; }
+    // What the current frame shows (as of the last iteration's queries); a
+    // frame rendered from it is what the display holds after the iteration.
+    FrameInputs frame_inputs() const;
 
   private:
     Shell(ShellPorts ports, LoadedCatalog catalog, FavoritesSet favorites,
@@ -53,6 +57,7 @@ class Shell {
     void apply_update_event(UpdateEvent event);
     void rebuild_views();
     void drain_actions();
+    void refresh_frame_state();
     void draw();
 
     void apply_in_guide(Action action);
@@ -85,6 +90,12 @@ class Shell {
     SleepTimer m_sleep_timer;
     std::uint32_t m_frame_counter = 0;
     PlayerStatus m_player_status;
+    std::uint64_t m_elapsed_seconds = 0;
+    int m_volume = 0;
+    // Bumped whenever the catalog or the favourites change: frames refer to
+    // them by pointer, so only this tells a still screen from a changed one.
+    std::uint64_t m_content_revision = 0;
+    FrameDamage m_damage;
 };
 
 } // namespace vavu

@@ -113,6 +113,48 @@ TEST(PixelFormulas, BlendDimTranslucent) {
     EXPECT_EQ(translucent_pixel(0xFFFFFFFF), 0xFF404652u); // (255+68)/5, (255+96)/5, (255+156)/5
 }
 
+// The word-at-a-time formulas against the per-channel rules they stand for,
+// over every byte value (red, green and blue each in turn, so a lane that
+// leaked into its neighbour would show).
+TEST(PixelFormulas, WordAtATimeMatchesPerChannelRules) {
+    for (int shift : {0, 8, 16}) {
+        const std::uint32_t noise = 0xFF5A3C1Eu & ~(0xFFu << shift);
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            const std::uint32_t p = noise | (v << shift);
+            const std::uint32_t expected_dim = 0xFF000000 | ((((p >> 16) & 0xFF) / 3) << 16) |
+                                               ((((p >> 8) & 0xFF) / 3) << 8) | ((p & 0xFF) / 3);
+            ASSERT_EQ(dim_pixel(p), expected_dim) << std::hex << p;
+        }
+    }
+    // The vector path of a whole-screen darkening, every byte value in every
+    // channel, with a row length that leaves a remainder.
+    Renderer r(259, 3);
+    auto& pixels = r.back_buffer().pixels;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint32_t(i * 0x00010203u + 0x11000000u * (i & 1));
+    const std::vector<std::uint32_t> before = pixels;
+    r.dim_rect(0, 0, 259, 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], dim_pixel(before[i])) << i;
+    // Every (source, destination, coverage) byte triple, each channel of a
+    // pixel holding a different one.
+    auto spread = [](std::uint32_t v) {
+        return 0xFF000000 | ((255 - v) << 16) | ((v ^ 0x5A) << 8) | v;
+    };
+    for (std::uint32_t s = 0; s < 256; ++s)
+        for (std::uint32_t d = 0; d < 256; ++d)
+            for (std::uint32_t c = 0; c < 256; ++c) {
+                const std::uint32_t src = spread(s), dst = spread(d);
+                const std::uint32_t got = blend_coverage(src, dst, c);
+                for (int shift : {0, 8, 16}) {
+                    const std::uint32_t a = (src >> shift) & 0xFF, b = (dst >> shift) & 0xFF;
+                    if (((got >> shift) & 0xFF) != (a * c + b * (255 - c)) / 255 ||
+                        got >> 24 != 0xFF)
+                        FAIL() << std::hex << src << " over " << dst << " at " << c;
+                }
+            }
+}
+
 TEST(PixelFormulas, DimAndTranslucentRectsStayInside) {
     Renderer r(10, 10);
     r.fill_rect(0, 0, 10, 10, 0xFF1E293B);

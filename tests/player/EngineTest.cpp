@@ -228,7 +228,8 @@ TEST_F(BundledEngineTest, FitsTheVideoToThePanelFromSysfs) {
         for (auto [name, value] : c.sysfs)
             test::write_file(dir.file("sys/") + name, value);
         auto args = run_bundled();
-        EXPECT_NE(args.find(std::string("\n-vf\n") + c.filter + "\n"), std::string::npos) << args;
+        EXPECT_NE(args.find(std::string("\n-vf\nrealtime,") + c.filter + "\n"), std::string::npos)
+            << args;
     }
 }
 

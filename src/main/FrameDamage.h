@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/PlayerStatus.h"
 #include "graphics/FrameInputs.h"
-#include "main/UpdateStatus.h"
-#include "player/PlayerStatus.h"
+#include "graphics/UpdateStatus.h"
 
 #include <chrono>
 #include <cstdint>

@@ -173,7 +173,8 @@ TEST_F(SessionFixture, TheDisplayAlwaysShowsWhatAFreshFrameShows) {
     step({Action::MuteToggle});
     step({Action::OtaUpdate});
     steps(2);
-    shell.update_sender().send(ManifestReady{{"m", "9.9", "http://127.0.0.1/p.zip", "", ""}});
+    shell.update_sender().send(
+        ManifestReady{{"m", "9.9", "http://127.0.0.1/p.zip", "", "", "", ""}});
     steps(2);
     step({Action::Confirm}); // downloading
     shell.update_sender().send(UpdateCheckFailed{"mạng lỗi"});

@@ -33,16 +33,36 @@ keep_log() {
     exec 5>&-
 }
 
-# Runs the program with its output going through keep_log and prints its
-# exit status (a pipeline's status would be keep_log's).
+# Runs the program once with its output going through keep_log, and returns
+# its exit status. The status must not wait for the log: a stream left
+# playing in the background (status 10) keeps the program's output open, and
+# its reader with it, for as long as it plays.
 run_once() {
-    { { ./va-vu 2>&1 3>&- 4>&-; echo "$?" >&4; } | keep_log >&3; } 4>&1
+    fifo="${TMPDIR:-/tmp}/va-vu-log.$$"
+    rm -f "$fifo"
+    if ! mkfifo "$fifo"; then
+        ./va-vu >>"$LOG" 2>&1
+        return
+    fi
+    keep_log <"$fifo" &
+    log_pid=$!
+    ./va-vu >"$fifo" 2>&1
+    status=$?
+    rm -f "$fifo"
+    # Normally the log has taken everything a moment later; a stream still
+    # playing keeps it open, and then the launcher goes on without it.
+    tries=0
+    while kill -0 "$log_pid" 2>/dev/null && [ "$tries" -lt 20 ]; do
+        sleep 0.1 2>/dev/null || sleep 1
+        tries=$((tries + 1))
+    done
+    return "$status"
 }
 
-exec 3>&1
 while :; do
-    echo "=== $(date 2>/dev/null) start" | keep_log
-    status=$(run_once)
-    echo "=== exit status $status" | keep_log
+    echo "=== $(date 2>/dev/null) start" >>"$LOG"
+    run_once
+    status=$?
+    echo "=== exit status $status" >>"$LOG"
     [ "$status" = 42 ] || exit "$status"
 done

@@ -13,19 +13,21 @@
 #                                    built from Debian's sources (cached)
 set -eu
 
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO="sudo"
 build_device=""
 PACKAGES="build-essential cmake pkg-config ccache
 rapidjson-dev libfreetype-dev fonts-dejavu-core fonts-symbola python3-fonttools libzip-dev libpng-dev libsodium-dev
 googletest libgtest-dev libbenchmark-dev
 curl openssl ffmpeg psmisc util-linux libfaketime python3 python3-nacl
-zlib1g-dev libcurl4-openssl-dev libsdl2-dev xvfb libx11-dev libxtst-dev"
+zlib1g-dev libcurl4-openssl-dev libsdl2-dev xvfb libx11-dev libxtst-dev iproute2 file"
 
 for extra in "$@"; do
     case "$extra" in
     fuzz) PACKAGES="$PACKAGES clang-16 libclang-rt-16-dev" ;;
     tools) PACKAGES="$PACKAGES unicode-data valgrind" ;;
     aarch64)
-        dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+        dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
         # The static archives the device builds link (TLS and zlib for the
         # bundled programs), qemu-user for the aarch64 tests.
         PACKAGES="$PACKAGES g++-aarch64-linux-gnu dpkg-dev qemu-user qemu-user-static
@@ -46,8 +48,6 @@ done
 
 if [ -n "$missing" ]; then
     echo "Installing:$missing"
-    SUDO=""
-    [ "$(id -u)" = 0 ] || SUDO="sudo"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi

@@ -61,10 +61,19 @@ device_build() {
         ensure_source_entries
         version=$(source_version "$SOURCE_PACKAGE")
     fi
+    if [ -z "$version" ]; then
+        # The entries exist but the lists were cleaned away since.
+        sudo_cmd apt-get update -qq
+        version=$(source_version "$SOURCE_PACKAGE")
+    fi
     [ -n "$version" ] || { echo "device build: no source for $SOURCE_PACKAGE" >&2; return 1; }
     recipe_hash=$({
         cat "$(dirname "$0")/device/common.sh" "$recipe_file"
         echo "$RECIPE_INPUTS"
+        # What every build links statically or compiles with: a security
+        # update of OpenSSL or zlib must reach the bundled programs.
+        dpkg-query -W -f='${Package} ${Version}\n' libssl-dev:arm64 zlib1g-dev:arm64 \
+            gcc-aarch64-linux-gnu libc6-dev-arm64-cross 2>/dev/null || true
     } | sha256sum | cut -c1-12)
     key="$1-$(echo "$version" | tr ':~+' '___')-$recipe_hash"
     prefix="$DEVICE_CACHE/$key"
@@ -107,6 +116,7 @@ build_into() {
     # library keeps its path and CMake's cached link lines stay right.
     find "$prefix" -name '*.pc' -exec sed -i "s|$prefix|$DEVICE_CACHE/$name|g" {} +
     touch "$prefix/.complete"
+    rm -rf "$work"
     echo "device build: $name took $(($(date +%s) - started)) s"
 }
 

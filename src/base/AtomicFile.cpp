@@ -88,6 +88,12 @@ Result<void> rewrite_in_place(const std::string& path, std::string_view bytes) {
     return fill_and_close(fd, bytes, nullptr);
 }
 
+bool folder_refuses_new_files(const std::string& folder) {
+    if (access(folder.c_str(), W_OK) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
 } // namespace
 
 Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
@@ -101,9 +107,15 @@ Result<void> save_user_file(const std::string& path, std::string_view bytes) {
     auto target = final_link_target(path);
     if (!target)
         return failure(target.error());
-    auto temp = create_temporary_file(folder_of(*target));
+    const std::string folder = folder_of(*target);
+    auto temp = create_temporary_file(folder);
     if (temp)
         return replace_through(std::move(*temp), *target, bytes);
+    // Only a folder that refuses new files justifies the in-place rewrite:
+    // after any other failure (a full card, an I/O error) truncating the only
+    // copy could lose it.
+    if (!folder_refuses_new_files(folder))
+        return failure(temp.error());
     if (auto in_place = rewrite_in_place(*target, bytes))
         return in_place;
     return failure(temp.error());

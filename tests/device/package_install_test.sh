@@ -56,7 +56,9 @@ fail() {
 # wait_for FILE TEXT [COUNT]: until FILE holds TEXT (COUNT times), 120 s at most.
 wait_for() {
     tries=0
-    while [ "$(grep -cF "$2" "$1" 2>/dev/null || true)" -lt "${3:-1}" ]; do
+    while :; do
+        found=$(grep -cF "$2" "$1" 2>/dev/null) || true
+        [ "${found:-0}" -lt "${3:-1}" ] || break
         tries=$((tries + 1))
         [ "$tries" -lt 1200 ] || fail "no '$2' in $1"
         sleep 0.1

@@ -47,4 +47,21 @@ printed=$((3 * 12000 * 66))
 grep -q "last line of run 3" "$app/va-vu.log" || fail "the newest lines are not in the log"
 grep -q "last line of run 3: bundled" "$app/va-vu.log" || fail "bin/ is not first on PATH"
 grep -q "exit status 10" "$app/va-vu.log" || fail "the last exit status is not logged"
-echo "launch.sh: 3 runs, status 10, logs $total bytes of $printed printed"
+
+# A stream left playing in the background (status 10) keeps the program's
+# output open; MainUI must get its status back all the same.
+rm -f "$app/runs" "$app/va-vu.log" "$app/va-vu.log.1"
+cat >"$app/va-vu" <<'PROGRAM'
+#!/bin/sh
+sleep 300 &
+echo "$!" >engine.pid
+echo "[Main] Leaving with the stream playing"
+exit 10
+PROGRAM
+status=0
+timeout 60 sh "$app/launch.sh" || status=$?
+kill "$(cat "$app/engine.pid")" 2>/dev/null || true
+[ "$status" = 10 ] || fail "with a stream still playing launch.sh ended with $status, expected 10"
+grep -q "Leaving with the stream playing" "$app/va-vu.log" || fail "the last run's output is not logged"
+
+echo "launch.sh: 3 runs, status 10, logs $total bytes of $printed printed; returns while a stream plays"

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "va-vu-icon: SIZE must be %d to %d\n", kMinSize, kMaxSize);
         return 2;
     }
-    vavu::Renderer renderer(std::uint32_t(size), std::uint32_t(size));
+    vavu::Renderer renderer{static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size)};
     draw_icon(renderer, size);
     if (auto written = vavu::write_png(argv[1], renderer.back_buffer()); !written) {
         std::fprintf(stderr, "va-vu-icon: %s\n", written.error().c_str());

@@ -98,6 +98,12 @@ server.serve_forever()
 PY
 python3 "$work/serve.py" "$work/public" "$work/server.crt" "$work/server.key" 2>/dev/null &
 server_pid=$!
+tries=0
+until curl -k -s -o /dev/null "https://$host/ota/va-vu.json"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || fail "the local update server did not start"
+    sleep 0.1
+done
 
 # 1. The desktop build installs the package.
 mkdir -p "$app" "$work/run"

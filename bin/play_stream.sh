@@ -112,15 +112,15 @@ video_filter() {
 # Creates the marker as soon as ffmpeg's progress report counts a frame, then
 # keeps draining the report so ffmpeg never blocks on it.
 watch_progress() {
-    shown=no
     while IFS= read -r line; do
         case $line in
         frame=0 | frame=) ;;
         frame=*)
-            if [ $shown = no ]; then
-                : >"$PLAYING_MARKER"
-                shown=yes
-            fi
+            : >"$PLAYING_MARKER"
+            # From here on the report only needs draining. The shell reads a
+            # pipe a byte at a time, a block every 20 ms for the whole stream;
+            # cat takes it in large reads.
+            exec cat >/dev/null
             ;;
         esac
     done

@@ -15,13 +15,6 @@ all | host) ;;
 *) echo "usage: $0 [host]" >&2; exit 2 ;;
 esac
 
-# Recompiles of an unchanged tree are cache hits, also from another checkout.
-launcher=""
-if command -v ccache >/dev/null; then
-    export CCACHE_BASEDIR="$PWD"
-    launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-fi
-
 if [ "$mode" = host ]; then
     scripts/install-deps.sh
 else
@@ -30,6 +23,13 @@ else
     # skipping (compiled once, then cached outside the checkout).
     scripts/build-device-deps.sh ffmpeg aplay curl >/dev/null
 fi
+# Recompiles of an unchanged tree are cache hits, also from another checkout.
+launcher=""
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR="$PWD"
+    launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+
 # shellcheck disable=SC2086
 cmake --preset test $launcher >/dev/null
 cmake --build --preset test -j"$(nproc)"

@@ -85,25 +85,14 @@ host=$(sed -n 's/^VAVU_UPDATE_BASE_URL:STRING=https:\/\///p' "$cross_build/CMake
 
 echo "127.0.0.1 $host" >"$work/hosts"
 mount --bind "$work/hosts" /etc/hosts
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$host" \
-    -keyout "$work/server.key" -out "$work/server.crt" 2>/dev/null
-cat >"$work/serve.py" <<'PY'
-import functools, http.server, ssl, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 443), handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(sys.argv[2], sys.argv[3])
-server.socket = context.wrap_socket(server.socket, server_side=True)
-server.serve_forever()
-PY
-python3 "$work/serve.py" "$work/public" "$work/server.crt" "$work/server.key" 2>/dev/null &
+# The updaters' test server, on the port the compiled-in https URL implies;
+# it prints the port once it accepts connections.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 \
+    -subj "/CN=$host" -keyout "$work/server.key" -out "$work/server.crt" 2>/dev/null
+python3 "$source_dir/tests/ota/fixtures/https_server.py" "$work/public" "$work/server.crt" \
+    "$work/server.key" 443 >"$work/port" &
 server_pid=$!
-tries=0
-until curl -k -s -o /dev/null "https://$host/ota/va-vu.json"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || fail "the local update server did not start"
-    sleep 0.1
-done
+wait_for "$work/port" 443
 
 # 1. The desktop build installs the package.
 mkdir -p "$app" "$work/run"
